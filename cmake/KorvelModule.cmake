@@ -1,0 +1,36 @@
+# One library per src/ folder. Sources are globbed so that new files need no edit here;
+# the folder name gives the target name korvel_<folder> and the alias korvel::<folder>.
+function(korvel_module name)
+    cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(pattern IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${pattern}")
+    endforeach()
+    if(NOT sources)
+        # A folder whose first file has not landed yet still gives a linkable target.
+        set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_${name}.cpp)
+        file(WRITE ${sources} "")
+    endif()
+    add_library(korvel_${name} STATIC ${sources})
+    add_library(korvel::${name} ALIAS korvel_${name})
+    target_include_directories(korvel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(korvel_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# A GoogleTest executable whose cases are registered with CTest one by one. CUSTOM_MAIN: the
+# sources bring their own main (GUI tests create a QApplication first).
+function(korvel_test name)
+    cmake_parse_arguments(ARG "CUSTOM_MAIN" "" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Core)
+    if(NOT ARG_CUSTOM_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+    target_compile_definitions(${name} PRIVATE
+        KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
+        KORVEL_DATA_DIR="${KORVEL_DATA_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+endfunction()

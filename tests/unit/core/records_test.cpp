@@ -1,0 +1,44 @@
+#include "core/records.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvel;
+
+TEST(Records, MissingKeysReadAsEmptyValues)
+{
+    const Project p = Project::from_json(Json::parse(R"({"theory_programs": [{"protocol_number": " 12/2024 "}, 5]})"));
+    ASSERT_EQ(p.theory_programs.size(), 1u);
+    EXPECT_EQ(p.theory_programs[0].protocol_number, "12/2024");
+    EXPECT_TRUE(p.theory_programs[0].same_instructor);
+    EXPECT_TRUE(p.theory_programs[0].lessons.empty());
+    EXPECT_EQ(p.student.last_name, "");
+    EXPECT_TRUE(p.practice_programs.empty());
+}
+
+TEST(Records, LessonIdKeepsAnyJsonValueAndKeysKeepTheirOrder)
+{
+    const Json in = Json::parse(R"({"date":"01/02/2025","instructor":"","kind":"ΚΟΚ 1","hours":"1",)"
+                                R"("start":"08:00","end":"08:45","description":"Σήμανση","lesson_id":7})");
+    const TheoryLesson lesson = TheoryLesson::from_json(in);
+    EXPECT_EQ(lesson.lesson_id, Json(7));
+    EXPECT_EQ(lesson.to_json().dump(), in.dump());
+}
+
+TEST(Records, PracticeLessonReadsOlderHoursKey)
+{
+    EXPECT_EQ(PracticeLesson::from_json(Json::parse(R"({"hours": 2})")).teaching_hours, "2");
+    EXPECT_EQ(PracticeLesson::from_json(Json::object()).teaching_hours, "1");
+}
+
+TEST(Records, SettingsKeepUnknownMembersAfterKnownOnes)
+{
+    const Json in = Json::parse(R"({"zeta": 1, "school_name": "Σχολή", "instructors": ["Α"]})");
+    const Json out = Settings::from_json(in).to_json();
+    std::vector<std::string> keys;
+    for (const auto& item : out.items()) {
+        keys.push_back(item.key());
+    }
+    EXPECT_EQ(keys.front(), "instructors");
+    EXPECT_EQ(keys.back(), "zeta");
+    EXPECT_EQ(out["school_name"], "Σχολή");
+}
