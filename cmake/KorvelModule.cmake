@@ -10,7 +10,7 @@ function(korvel_module name)
     if(NOT sources)
         # A folder whose first file has not landed yet still gives a linkable target.
         set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_${name}.cpp)
-        file(WRITE ${sources} "")
+        file(WRITE ${sources} "// placeholder until the folder has sources\n")
     endif()
     add_library(korvel_${name} STATIC ${sources})
     add_library(korvel::${name} ALIAS korvel_${name})

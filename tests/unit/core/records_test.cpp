@@ -42,3 +42,21 @@ TEST(Records, SettingsKeepUnknownMembersAfterKnownOnes)
     EXPECT_EQ(keys.back(), "zeta");
     EXPECT_EQ(out["school_name"], "Σχολή");
 }
+
+#include "core/date_time.h"
+
+TEST(DateRule, ReadsBothFormsAndRefusesDatesThatDoNotExist)
+{
+    const struct {
+        const char* text;
+        const char* expected; // dd/MM/yyyy or "" for none
+    } cases[] = {
+        {"1/2/2025", "01/02/2025"}, {" 10/05/2025 ", "10/05/2025"}, {"2025-5-10", "10/05/2025"},
+        {"31/02/2025", ""},         {"29/02/2024", "29/02/2024"},   {"10/05/25", ""},
+        {"10.05.2025", ""},         {"", ""},                       {"001/05/2025", ""},
+    };
+    for (const auto& c : cases) {
+        const auto date = parse_date(c.text);
+        EXPECT_EQ(date ? format_date(*date) : std::string(), c.expected) << c.text;
+    }
+}
