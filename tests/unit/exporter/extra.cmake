@@ -1,0 +1,5 @@
+# Workbooks are read back from their zip container and their sheet XML. libzip's CMake
+# package is broken on this platform, so it comes through pkg-config.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(pugixml REQUIRED)
+list(APPEND UNIT_EXTRA_LIBS PkgConfig::LIBZIP pugixml::pugixml)
