@@ -9,8 +9,7 @@ inline constexpr const char* NO_PAGES = "Το PDF δεν περιέχει σελ
 inline constexpr const char* CANNOT_OPEN = "Δεν ήταν δυνατό να ανοιχτεί το PDF: ";
 inline constexpr const char* NO_TEXT = "Το PDF δεν περιέχει αναγνώσιμο κείμενο. Η παρούσα έκδοση διαβάζει τα "
                                        "πιστοποιημένα ψηφιακά PDF του Kyvra, όχι σαρωμένες φωτογραφίες.";
-inline constexpr const char* NOT_RECOGNISED =
-    "Το αρχείο δεν αναγνωρίστηκε ως «Δελτίο Εκπαίδευσης Υποψηφίου Οδηγού».";
+inline constexpr const char* NOT_RECOGNISED = "Το αρχείο δεν αναγνωρίστηκε ως «Δελτίο Εκπαίδευσης Υποψηφίου Οδηγού».";
 inline constexpr const char* TOO_FEW_FIELDS = "Το PDF αναγνωρίστηκε, αλλά δεν διαβάστηκαν αρκετά πεδία. Ελέγξτε ότι "
                                               "είναι το πρωτότυπο ψηφιακό PDF και όχι εικόνα/σάρωση.";
 

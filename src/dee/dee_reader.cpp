@@ -12,15 +12,13 @@ namespace korvel {
 
 namespace fs = std::filesystem;
 
-Json DeeProtocolEntry::to_json() const
-{
+Json DeeProtocolEntry::to_json() const {
     Json j = ProtocolEntry::to_json();
     j["inferred_training_type"] = inferred_training_type;
     return j;
 }
 
-Json DeeData::to_dict() const
-{
+Json DeeData::to_dict() const {
     Json entries = Json::array();
     for (const DeeProtocolEntry& entry : protocol_entries) {
         entries.push_back(entry.to_json());
@@ -48,18 +46,18 @@ Json DeeData::to_dict() const
 
 namespace {
 
-fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path path_from_utf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
-std::string utf8_from_path(const fs::path& path)
-{
+std::string utf8_from_path(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
 // A leading "~" is the user's home folder; the result is absolute with links resolved as far
 // as the path exists.
-fs::path resolve_path(const std::string& text)
-{
+fs::path resolve_path(const std::string& text) {
     fs::path path = path_from_utf8(text);
     const bool tilde = text == "~" || text.starts_with("~/")
 #ifdef _WIN32
@@ -86,8 +84,7 @@ fs::path resolve_path(const std::string& text)
 
 } // namespace
 
-DeeData read_dee_pdf(const std::string& path)
-{
+DeeData read_dee_pdf(const std::string& path) {
     using namespace dee_detail;
     const fs::path resolved = resolve_path(path);
     const std::string resolved_text = utf8_from_path(resolved);

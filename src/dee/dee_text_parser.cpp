@@ -18,8 +18,7 @@ namespace {
 
 using Regex = QRegularExpression;
 
-Regex pattern(const char* text)
-{
+Regex pattern(const char* text) {
     Regex re(QString::fromUtf8(text), Regex::CaseInsensitiveOption | Regex::UseUnicodePropertiesOption);
     re.optimize();
     return re;
@@ -48,11 +47,10 @@ struct Patterns {
         pattern("(?:ΑΡ\\.?\\s*ΠΡΩΤΟΚ\\.?\\s*:\\s*)?([0-9]{1,10}/[0-9]{4})\\s*-\\s*([A-ZΑ-Ω0-9+]+)");
     Regex trailing_category = pattern("(?:-|\\s)(AM|A1|A2|A|B|BE|C1E|CE|C1|C|D1E|DE|D1|D)\\s*$");
 
-    bool is_label(const QString& line) const
-    {
-        for (const Regex* label : {&last_name, &first_name, &father_name, &birth_date, &identity_document, &afm,
-                                   &licence, &issue_date, &expiry_date, &theory_language, &created_at,
-                                   &document_code, &protocol_label}) {
+    bool is_label(const QString& line) const {
+        for (const Regex* label :
+             {&last_name, &first_name, &father_name, &birth_date, &identity_document, &afm, &licence, &issue_date,
+              &expiry_date, &theory_language, &created_at, &document_code, &protocol_label}) {
             if (label->match(line).hasMatch()) {
                 return true;
             }
@@ -61,8 +59,7 @@ struct Patterns {
     }
 };
 
-const Patterns& patterns()
-{
+const Patterns& patterns() {
     thread_local const Patterns instance;
     return instance;
 }
@@ -70,16 +67,14 @@ const Patterns& patterns()
 const QString TITLE = QStringLiteral("ΔΕΛΤΙΟ ΕΚΠΑΙΔΕΥΣΗΣ ΥΠΟΨΗΦΙΟΥ ΟΔΗΓΟΥ");
 
 // No-break spaces and every run of white space become one space; the ends are trimmed.
-QString clean_line(const QString& line)
-{
+QString clean_line(const QString& line) {
     QString text = line;
     text.replace(QChar(0x00A0), u' ');
     text.replace(patterns().white_space, QStringLiteral(" "));
     return text.trimmed();
 }
 
-QString without_leading_colons(const QString& text)
-{
+QString without_leading_colons(const QString& text) {
     qsizetype start = 0;
     while (start < text.size() && (text[start] == u':' || text[start].isSpace())) {
         ++start;
@@ -88,18 +83,18 @@ QString without_leading_colons(const QString& text)
 }
 
 // What stands after the label on its own line, cleaned and without the colon.
-QString rest_after(const QString& line, const QRegularExpressionMatch& match)
-{
+QString rest_after(const QString& line, const QRegularExpressionMatch& match) {
     return without_leading_colons(clean_line(line.mid(match.capturedEnd(0))));
 }
 
-bool is_placeholder(const QString& line) { return line == u"_"; }
+bool is_placeholder(const QString& line) {
+    return line == u"_";
+}
 
 // The value of the first label line that has one: the rest of its own line, or else the first
 // later line that is not a lone "_" placeholder. An empty table cell prints nothing, so when
 // that later line is itself one of the card's labels, this label has no value.
-QString label_value(const QStringList& lines, const Regex& label)
-{
+QString label_value(const QStringList& lines, const Regex& label) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QRegularExpressionMatch match = label.match(lines[i]);
         if (!match.hasMatch()) {
@@ -122,8 +117,7 @@ QString label_value(const QStringList& lines, const Regex& label)
 }
 
 // "AB123456 [B, A1]" -> number "AB123456", categories "B, A1".
-std::pair<QString, QString> split_licence(const QString& line)
-{
+std::pair<QString, QString> split_licence(const QString& line) {
     const QString text = clean_line(line);
     const QRegularExpressionMatch match = patterns().bracketed_categories.match(text);
     if (!match.hasMatch()) {
@@ -143,8 +137,7 @@ std::pair<QString, QString> split_licence(const QString& line)
 }
 
 // One protocol line -> (protocol number, requested category in capitals).
-std::pair<QString, QString> split_protocol(const QString& raw)
-{
+std::pair<QString, QString> split_protocol(const QString& raw) {
     const QString text = clean_line(raw);
     const Patterns& p = patterns();
     const QRegularExpressionMatch full = p.protocol_with_category.match(text);
@@ -158,8 +151,7 @@ std::pair<QString, QString> split_protocol(const QString& raw)
 }
 
 DeeProtocolEntry make_entry(const QString& number, const QString& category, const QString& raw,
-                            const std::string& held_categories)
-{
+                            const std::string& held_categories) {
     DeeProtocolEntry entry;
     entry.protocol_number = number.toStdString();
     entry.requested_category = category.toStdString();
@@ -175,8 +167,7 @@ struct ProtocolSection {
 
 // The lines from the protocol label up to the theory-language label. A protocol printed twice
 // gives one entry, though both lines stay in the raw text.
-ProtocolSection read_protocols(const QStringList& lines, const std::string& held_categories)
-{
+ProtocolSection read_protocols(const QStringList& lines, const std::string& held_categories) {
     const Patterns& p = patterns();
     ProtocolSection section;
     qsizetype first = -1;
@@ -214,8 +205,7 @@ ProtocolSection read_protocols(const QStringList& lines, const std::string& held
     return section;
 }
 
-QStringList clean_lines(const QString& text)
-{
+QStringList clean_lines(const QString& text) {
     QStringList lines;
     for (const QString& line : text.split(patterns().line_break)) {
         QString cleaned = clean_line(line);
@@ -228,8 +218,7 @@ QStringList clean_lines(const QString& text)
 
 } // namespace
 
-DeeData parse_dee_text(const std::string& text, const std::string& source_pdf)
-{
+DeeData parse_dee_text(const std::string& text, const std::string& source_pdf) {
     using namespace dee_detail;
     const QString whole = QString::fromStdString(text).trimmed();
     if (whole.isEmpty()) {
@@ -281,8 +270,8 @@ DeeData parse_dee_text(const std::string& text, const std::string& source_pdf)
     data.source_pdf = source_pdf;
     data.inferred_training_type = infer_training_type(data.requested_category, data.driving_licence_categories);
 
-    const int found = !data.last_name.empty() + !data.first_name.empty() + !data.expiry_date.empty() +
-                      !data.protocol_raw.empty();
+    const int found =
+        !data.last_name.empty() + !data.first_name.empty() + !data.expiry_date.empty() + !data.protocol_raw.empty();
     if (found < 3) {
         throw DeeReadError(TOO_FEW_FIELDS);
     }

@@ -13,8 +13,7 @@ void ignore_message(void*, const char*) {}
 
 } // namespace
 
-PdfText extract_pdf_text(const std::string& path)
-{
+PdfText extract_pdf_text(const std::string& path) {
     PdfText result;
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (ctx == nullptr) {
@@ -42,8 +41,7 @@ PdfText extract_pdf_text(const std::string& path)
     fz_var(out);
     fz_var(page_count);
 
-    fz_try(ctx)
-    {
+    fz_try(ctx) {
         // Always the PDF interpreter, whatever the file is called: the card is a PDF, and
         // MuPDF's other formats (HTML, EPUB, images) have no business reading it.
         stream = fz_open_file(ctx, path.c_str());
@@ -69,16 +67,14 @@ PdfText extract_pdf_text(const std::string& path)
         }
         fz_close_output(ctx, out);
     }
-    fz_always(ctx)
-    {
+    fz_always(ctx) {
         fz_drop_output(ctx, out);
         fz_drop_stext_page(ctx, stext);
         fz_drop_page(ctx, page);
         fz_drop_document(ctx, doc);
         fz_drop_stream(ctx, stream);
     }
-    fz_catch(ctx)
-    {
+    fz_catch(ctx) {
         failed = true;
     }
 

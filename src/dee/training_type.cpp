@@ -10,8 +10,7 @@ namespace {
 
 // Latin letters and digits only: a category typed in Greek capitals (a Greek "Β") is left
 // without a training category, so the user picks one by hand.
-QString requested_code(const QString& requested)
-{
+QString requested_code(const QString& requested) {
     QString code;
     for (const QChar c : requested.toUpper()) {
         if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
@@ -21,8 +20,7 @@ QString requested_code(const QString& requested)
     return code;
 }
 
-bool holds_category_starting_with(const QString& held, QChar letter)
-{
+bool holds_category_starting_with(const QString& held, QChar letter) {
     thread_local const QRegularExpression separators(QStringLiteral("[,;/\\s]+"),
                                                      QRegularExpression::UseUnicodePropertiesOption);
     QString text = held;
@@ -38,8 +36,7 @@ bool holds_category_starting_with(const QString& held, QChar letter)
 
 } // namespace
 
-std::string infer_training_type(const std::string& requested_category, const std::string& held_categories)
-{
+std::string infer_training_type(const std::string& requested_category, const std::string& held_categories) {
     const QString code = requested_code(QString::fromStdString(requested_category));
     const QString held = QString::fromStdString(held_categories);
     if (code == u"A" || code == u"A1" || code == u"A2" || code == u"AM") {

@@ -4,8 +4,6 @@
 #include "dee/dee_reader.h"
 #include "fixtures/dee_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -13,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <thread>
 
@@ -40,15 +39,13 @@ class DeeReaderTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (fs::path(dir.path().toStdString()) / name).string(); }
 
-    std::string pdf(const std::vector<PdfPage>& pages, const std::string& name = "card.pdf") const
-    {
+    std::string pdf(const std::vector<PdfPage>& pages, const std::string& name = "card.pdf") const {
         korvel::fixtures::write_text_pdf(path(name), pages);
         return path(name);
     }
 
     // The reader's message for `file`, or nothing when it was read.
-    static std::optional<std::string> failure(const std::string& file)
-    {
+    static std::optional<std::string> failure(const std::string& file) {
         try {
             read_dee_pdf(file);
             return std::nullopt;
@@ -60,8 +57,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(DeeReaderTest, standardCardsGiveEveryFieldInOrder)
-{
+TEST_F(DeeReaderTest, standardCardsGiveEveryFieldInOrder) {
     const std::string file = path("dee_b.pdf");
     korvel::fixtures::write_dee_pdf(file, korvel::fixtures::dee_b());
     const Json expected = Json::parse(R"({
@@ -110,8 +106,7 @@ struct LayoutCase {
     Json values;
 };
 
-PdfPage with_title(std::vector<PdfLine> lines)
-{
+PdfPage with_title(std::vector<PdfLine> lines) {
     lines.insert(lines.begin(), PdfLine{TITLE});
     return lines;
 }
@@ -120,26 +115,32 @@ const PdfLine EXPIRY{"ΗΜ/ΝΙΑ ΛΗΞΗΣ:", "02/09/2025"};
 const PdfLine PROTOCOL{"ΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ. ΠΡΩΤΟΚΟΛΛΟΥ:", "12345/2024 - B"};
 const PdfLine FIRST{"ΟΝΟΜΑ: ΓΕΩΡΓΙΟΣ"};
 
-TEST_F(DeeReaderTest, labelsFindTheirValuesInEveryLayout)
-{
+TEST_F(DeeReaderTest, labelsFindTheirValuesInEveryLayout) {
     const std::vector<LayoutCase> cases = {
         {"same line", {with_title({{"ΕΠΩΝΥΜΟ: ΠΑΠΑΔΟΠΟΥΛΟΣ"}, FIRST, EXPIRY})}, {{"last_name", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}}},
-        {"line below", {with_title({{"ΕΠΩΝΥΜΟ:"}, {"ΠΑΠΑΔΟΠΟΥΛΟΣ"}, FIRST, EXPIRY})},
-         {{"last_name", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}}},
-        {"two columns", {with_title({{"ΕΠΩΝΥΜΟ:", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}, {"ΟΝΟΜΑ:", "ΓΕΩΡΓΙΟΣ"}, EXPIRY})},
+        {"line below", {with_title({{"ΕΠΩΝΥΜΟ:"}, {"ΠΑΠΑΔΟΠΟΥΛΟΣ"}, FIRST, EXPIRY})}, {{"last_name", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}}},
+        {"two columns",
+         {with_title({{"ΕΠΩΝΥΜΟ:", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}, {"ΟΝΟΜΑ:", "ΓΕΩΡΓΙΟΣ"}, EXPIRY})},
          {{"last_name", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}, {"first_name", "ΓΕΩΡΓΙΟΣ"}, {"expiry_date", "02/09/2025"}}},
-        {"placeholder passed over", {with_title({{"ΕΠΩΝΥΜΟ:"}, {"_"}, {"ΠΑΠΑΔΟΠΟΥΛΟΣ"}, FIRST, EXPIRY})},
+        {"placeholder passed over",
+         {with_title({{"ΕΠΩΝΥΜΟ:"}, {"_"}, {"ΠΑΠΑΔΟΠΟΥΛΟΣ"}, FIRST, EXPIRY})},
          {{"last_name", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}}},
-        {"value on the next page", {with_title({FIRST, EXPIRY, {"ΕΠΩΝΥΜΟ:"}}), {{"ΠΑΠΑΔΟΠΟΥΛΟΣ"}}},
+        {"value on the next page",
+         {with_title({FIRST, EXPIRY, {"ΕΠΩΝΥΜΟ:"}}), {{"ΠΑΠΑΔΟΠΟΥΛΟΣ"}}},
          {{"last_name", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}}},
         {"father's name is not the first name",
          {with_title({{"ΕΠΩΝΥΜΟ: Χ"}, {"ΟΝΟΜΑ ΠΑΤΕΡΑ: ΓΕΩΡΓΙΟΣ"}, {"ΟΝΟΜΑ : ΝΙΚΟΣ"}, EXPIRY})},
          {{"first_name", "ΝΙΚΟΣ"}, {"father_name", "ΓΕΩΡΓΙΟΣ"}}},
         // Case is ignored, final sigma included; accents are not.
-        {"lower-case labels", {with_title({{"επωνυμο: Κ"}, {"ονομα: Λ"}, {"ημ/νια ληξης: 01/01/2030"}})},
+        {"lower-case labels",
+         {with_title({{"επωνυμο: Κ"}, {"ονομα: Λ"}, {"ημ/νια ληξης: 01/01/2030"}})},
          {{"last_name", "Κ"}, {"first_name", "Λ"}, {"expiry_date", "01/01/2030"}}},
         {"accented label is another word",
-         {with_title({{"Επώνυμο: Κ"}, {"ΕΠΩΝΥΜΟ: Μ"}, FIRST, EXPIRY, {"ΗΜΕΡΟΜΗΝΙΑ ΔΗΜΙΟΥΡΓΙΑΣ: 1"},
+         {with_title({{"Επώνυμο: Κ"},
+                      {"ΕΠΩΝΥΜΟ: Μ"},
+                      FIRST,
+                      EXPIRY,
+                      {"ΗΜΕΡΟΜΗΝΙΑ ΔΗΜΙΟΥΡΓΙΑΣ: 1"},
                       {"ΗΜΕΡΟΜΗΝΊΑ ΔΗΜΙΟΥΡΓΊΑΣ: 2"}})},
          {{"last_name", "Μ"}, {"created_at", "2"}}},
         {"first matching label with a value wins",
@@ -153,7 +154,10 @@ TEST_F(DeeReaderTest, labelsFindTheirValuesInEveryLayout)
          {with_title({{"ΕΠΩΝΥΜΟ: Χ"}, FIRST, {"ΑΡΙΘΜ. ΕΓΓΡΑΦΟΥ"}, {"ΤΑΥΤΟΠΟΙΗΣΗΣ:", "ΑΚ 123456"}, EXPIRY})},
          {{"identity_document", "ΑΚ 123456"}}},
         {"licence with categories",
-         {with_title({{"ΕΠΩΝΥΜΟ: Χ"}, FIRST, {"ΑΡΙΘΜΟΣ ΑΔΕΙΑΣ ΟΔΗΓΗΣΗΣ:", "AB 123456 [ B, D ]"}, EXPIRY,
+         {with_title({{"ΕΠΩΝΥΜΟ: Χ"},
+                      FIRST,
+                      {"ΑΡΙΘΜΟΣ ΑΔΕΙΑΣ ΟΔΗΓΗΣΗΣ:", "AB 123456 [ B, D ]"},
+                      EXPIRY,
                       {"ΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ. ΠΡΩΤΟΚΟΛΛΟΥ:", "333/2024 - C"}})},
          {{"driving_licence_number", "AB 123456"},
           {"driving_licence_categories", "B, D"},
@@ -171,8 +175,7 @@ TEST_F(DeeReaderTest, labelsFindTheirValuesInEveryLayout)
     }
 }
 
-TEST_F(DeeReaderTest, protocolLinesBecomeEntries)
-{
+TEST_F(DeeReaderTest, protocolLinesBecomeEntries) {
     auto entries = [](std::initializer_list<std::array<const char*, 4>> rows) {
         Json list = Json::array();
         for (const auto& row : rows) {
@@ -185,7 +188,8 @@ TEST_F(DeeReaderTest, protocolLinesBecomeEntries)
     };
     const PdfLine NAMES{"ΕΠΩΝΥΜΟ: Χ"};
     const std::vector<LayoutCase> cases = {
-        {"number and category", {with_title({NAMES, FIRST, PROTOCOL})},
+        {"number and category",
+         {with_title({NAMES, FIRST, PROTOCOL})},
          {{"protocol_entries", entries({{"12345/2024", "B", "12345/2024 - B", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}})}}},
         {"lower-case category after a blank",
          {with_title({NAMES, FIRST, {"ΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ ΠΡΩΤΟΚΟΛΛΟΥ:"}, {"ΑΙΤΗΣΗ 12345/2024 a1"}})},
@@ -195,10 +199,15 @@ TEST_F(DeeReaderTest, protocolLinesBecomeEntries)
          {{"protocol_entries", entries({{"77/2023", "Β", "ΑΡ ΠΡΩΤΟΚ: 77/2023-Β", ""}})},
           {"inferred_training_type", ""}}},
         {"two protocols in order",
-         {with_title({NAMES, FIRST, {"ΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ. ΠΡΩΤΟΚΟΛΛΟΥ:", "111/2024 - B"}, {"_"}, {"", "222/2024 - A1"},
-                      {"ΓΛΩΣΣΑ ΘΕΩΡΗΤΙΚΗΣ ΕΞΕΤΑΣΗΣ:", "ΕΛΛΗΝΙΚΑ"}, {"333/2024 - C"}})},
-         {{"protocol_entries", entries({{"111/2024", "B", "111/2024 - B", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"},
-                                        {"222/2024", "A1", "222/2024 - A1", "ΜΟΤΟ"}})},
+         {with_title({NAMES,
+                      FIRST,
+                      {"ΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ. ΠΡΩΤΟΚΟΛΛΟΥ:", "111/2024 - B"},
+                      {"_"},
+                      {"", "222/2024 - A1"},
+                      {"ΓΛΩΣΣΑ ΘΕΩΡΗΤΙΚΗΣ ΕΞΕΤΑΣΗΣ:", "ΕΛΛΗΝΙΚΑ"},
+                      {"333/2024 - C"}})},
+         {{"protocol_entries",
+           entries({{"111/2024", "B", "111/2024 - B", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}, {"222/2024", "A1", "222/2024 - A1", "ΜΟΤΟ"}})},
           {"protocol_number", "111/2024"},
           {"requested_category", "B"},
           {"protocol_raw", "111/2024 - B\n222/2024 - A1"}}},
@@ -225,8 +234,7 @@ TEST_F(DeeReaderTest, protocolLinesBecomeEntries)
     }
 }
 
-TEST_F(DeeReaderTest, threeOfNameNameExpiryAndProtocolAreNeeded)
-{
+TEST_F(DeeReaderTest, threeOfNameNameExpiryAndProtocolAreNeeded) {
     const PdfLine LAST{"ΕΠΩΝΥΜΟ: ΠΑΠΑΔΟΠΟΥΛΟΣ"};
     const struct {
         const char* name;
@@ -251,8 +259,7 @@ TEST_F(DeeReaderTest, threeOfNameNameExpiryAndProtocolAreNeeded)
     }
 }
 
-TEST_F(DeeReaderTest, everyFailureHasItsMessage)
-{
+TEST_F(DeeReaderTest, everyFailureHasItsMessage) {
     korvel::fixtures::write_standard_set(dir.path().toStdString());
     const fs::path real_dir = fs::canonical(dir.path().toStdString());
     EXPECT_EQ(failure(path("nowhere.pdf")), NOT_FOUND + (real_dir / "nowhere.pdf").string());
@@ -261,8 +268,7 @@ TEST_F(DeeReaderTest, everyFailureHasItsMessage)
     EXPECT_EQ(failure(path("scanned.pdf")), NO_TEXT);
     EXPECT_EQ(failure(path("not_dee.pdf")), NOT_RECOGNISED);
     // The title must be printed in capitals, as the portal prints it.
-    EXPECT_EQ(failure(pdf({{{"Δελτίο Εκπαίδευσης Υποψηφίου Οδηγού"}, {"ΕΠΩΝΥΜΟ: Χ"}, FIRST, EXPIRY}})),
-              NOT_RECOGNISED);
+    EXPECT_EQ(failure(pdf({{{"Δελτίο Εκπαίδευσης Υποψηφίου Οδηγού"}, {"ΕΠΩΝΥΜΟ: Χ"}, FIRST, EXPIRY}})), NOT_RECOGNISED);
     // A page with no text on it at all.
     EXPECT_EQ(failure(pdf({{}})), NO_TEXT);
 
@@ -292,8 +298,7 @@ TEST_F(DeeReaderTest, everyFailureHasItsMessage)
     }
 }
 
-TEST_F(DeeReaderTest, pathIsResolvedBeforeReading)
-{
+TEST_F(DeeReaderTest, pathIsResolvedBeforeReading) {
     korvel::fixtures::write_dee_pdf(path("card.pdf"), korvel::fixtures::dee_b());
     const std::string real = fs::canonical(path("card.pdf")).string();
     fs::create_symlink(real, path("link.pdf"));
@@ -312,8 +317,7 @@ TEST_F(DeeReaderTest, pathIsResolvedBeforeReading)
 }
 
 // Each read has its own MuPDF context, so windows and workers may read at the same time.
-TEST_F(DeeReaderTest, readsInParallelThreads)
-{
+TEST_F(DeeReaderTest, readsInParallelThreads) {
     korvel::fixtures::write_dee_pdf(path("card.pdf"), korvel::fixtures::dee_b_a1());
     const DeeData expected = read_dee_pdf(path("card.pdf"));
     std::vector<std::thread> threads;

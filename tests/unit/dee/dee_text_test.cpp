@@ -10,8 +10,7 @@ using korvel::DeeReadError;
 using korvel::infer_training_type;
 using korvel::parse_dee_text;
 
-std::string message_for(const std::string& text)
-{
+std::string message_for(const std::string& text) {
     try {
         parse_dee_text(text);
         return {};
@@ -20,8 +19,7 @@ std::string message_for(const std::string& text)
     }
 }
 
-TEST(DeeText, emptyTextIsRefusedAsAScan)
-{
+TEST(DeeText, emptyTextIsRefusedAsAScan) {
     const std::string no_text = "Το PDF δεν περιέχει αναγνώσιμο κείμενο. Η παρούσα έκδοση διαβάζει τα "
                                 "πιστοποιημένα ψηφιακά PDF του Kyvra, όχι σαρωμένες φωτογραφίες.";
     EXPECT_EQ(message_for(""), no_text);
@@ -29,8 +27,7 @@ TEST(DeeText, emptyTextIsRefusedAsAScan)
 }
 
 // No-break spaces, tabs and runs of blanks inside a line become one space; any line ending works.
-TEST(DeeText, linesAreCleanedBeforeTheLabelsAreRead)
-{
+TEST(DeeText, linesAreCleanedBeforeTheLabelsAreRead) {
     const std::string text = "  ΔΕΛΤΙΟ\xC2\xA0ΕΚΠΑΙΔΕΥΣΗΣ  ΥΠΟΨΗΦΙΟΥ\tΟΔΗΓΟΥ\r\n"
                              "ΕΠΩΝΥΜΟ\xC2\xA0: \xC2\xA0ΠΑΠΑ   ΔΟΠΟΥΛΟΣ \r"
                              "ΟΝΟΜΑ:\n  \n\t\n_\n  ΓΕΩΡΓΙΟΣ\n"
@@ -50,8 +47,7 @@ TEST(DeeText, linesAreCleanedBeforeTheLabelsAreRead)
     EXPECT_EQ(data.source_pdf, "/cards/x.pdf");
 }
 
-TEST(DeeText, brokenUtf8NeverThrowsAnythingElse)
-{
+TEST(DeeText, brokenUtf8NeverThrowsAnythingElse) {
     const std::string text = "ΔΕΛΤΙΟ ΕΚΠΑΙΔΕΥΣΗΣ ΥΠΟΨΗΦΙΟΥ ΟΔΗΓΟΥ\nΕΠΩΝΥΜΟ: \xFF\xFE\xCE\nΟΝΟΜΑ: \xE2\x82\n"
                              "ΗΜ/ΝΙΑ ΛΗΞΗΣ: 1";
     const korvel::DeeData data = parse_dee_text(text);
@@ -59,8 +55,7 @@ TEST(DeeText, brokenUtf8NeverThrowsAnythingElse)
     EXPECT_NO_THROW(data.to_dict().dump());
 }
 
-TEST(DeeText, trainingCategoryFollowsTheRequestedAndHeldCategories)
-{
+TEST(DeeText, trainingCategoryFollowsTheRequestedAndHeldCategories) {
     const struct {
         const char* requested;
         const char* held;
