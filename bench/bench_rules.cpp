@@ -5,6 +5,8 @@
 #include "core/practice_rules.h"
 #include "core/records.h"
 #include "core/theory_rules.h"
+#include "exporter/document_project.h"
+#include "storage/fingerprint.h"
 
 #include <QDate>
 
@@ -91,6 +93,25 @@ void BM_validate_practice_project(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_validate_practice_project)->Unit(benchmark::kMicrosecond);
+
+// What the main window does after an edit that a declaration depends on: narrow the project to
+// each protocol, fingerprint every theory and practice declaration, and run the practice check
+// that decides whether the practice declarations may be shown.
+void BM_declaration_button_refresh(benchmark::State& state) {
+    const Project project = large_project();
+    for (auto _ : state) {
+        std::size_t fingerprints = 0;
+        for (const DocumentProject& document : theory_document_projects(project)) {
+            fingerprints += generated_document_fingerprint(document, THEORY_DOCUMENT).size();
+        }
+        for (const DocumentProject& document : practice_document_projects(project)) {
+            fingerprints += generated_document_fingerprint(document, PRACTICE_DOCUMENT).size();
+        }
+        benchmark::DoNotOptimize(fingerprints);
+        benchmark::DoNotOptimize(validate_practice_project(project, true));
+    }
+}
+BENCHMARK(BM_declaration_button_refresh)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
