@@ -2,35 +2,23 @@
 // program of a project file, one file with a section per program.
 
 #include "app/cli_registry.h"
-#include "core/records.h"
+#include "core/project_file.h"
 #include "exporter/practice_pdf.h"
 #include "exporter/theory_pdf.h"
 #include "exporter/utf8_path.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <QString>
 
 namespace {
 
 using namespace korvel;
 
 Project read_project(const std::string& path) {
-    std::ifstream in(path_of_utf8(path), std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("Δεν ήταν δυνατό να ανοίξει το έργο: " + path);
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Json json;
     try {
-        json = Json::parse(text);
-    } catch (const Json::exception& error) {
-        throw std::runtime_error("Δεν ήταν δυνατό να ανοίξει το έργο: " + std::string(error.what()));
+        return load_project(QString::fromStdString(path));
+    } catch (const ProjectFileError& error) {
+        throw std::runtime_error(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
     }
-    if (!json.is_object()) {
-        throw std::runtime_error("Δεν ήταν δυνατό να ανοίξει το έργο: το αρχείο δεν είναι έργο ΔΕΕ.");
-    }
-    return Project::from_json(json);
 }
 
 template <void (*Export)(const std::filesystem::path&, const Project&)>
