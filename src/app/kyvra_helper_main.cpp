@@ -7,15 +7,15 @@
 #include <QLabel>
 #include <QMainWindow>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace korvel::helper;
     QApplication app(argc, argv);
     QMainWindow window;
     const auto text = [](std::string_view view) {
         return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
     };
-    QString title = text(product_config::PRODUCT_NAME) + (product_config::PRO_BUILD ? QStringLiteral(" Pro") : QStringLiteral(" Basic")) +
+    QString title = text(product_config::PRODUCT_NAME) +
+                    (product_config::PRO_BUILD ? QStringLiteral(" Pro") : QStringLiteral(" Basic")) +
                     QStringLiteral(" ") + text(product_config::APP_VERSION);
     if (product_config::BETA_BUILD) {
         title += QStringLiteral(" (beta)");

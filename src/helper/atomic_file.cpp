@@ -16,8 +16,7 @@ namespace korvel::helper {
 namespace {
 
 #ifdef _WIN32
-void write_temp(const std::filesystem::path& temp, std::span<const unsigned char> bytes, bool)
-{
+void write_temp(const std::filesystem::path& temp, std::span<const unsigned char> bytes, bool) {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -26,8 +25,7 @@ void write_temp(const std::filesystem::path& temp, std::span<const unsigned char
     }
 }
 #else
-void write_temp(const std::filesystem::path& temp, std::span<const unsigned char> bytes, bool owner_only)
-{
+void write_temp(const std::filesystem::path& temp, std::span<const unsigned char> bytes, bool owner_only) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, owner_only ? 0600 : 0644);
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category(), temp.string());
@@ -62,8 +60,7 @@ void write_temp(const std::filesystem::path& temp, std::span<const unsigned char
 
 } // namespace
 
-void write_file_atomically(const std::filesystem::path& target, std::span<const unsigned char> bytes, bool owner_only)
-{
+void write_file_atomically(const std::filesystem::path& target, std::span<const unsigned char> bytes, bool owner_only) {
     if (target.has_parent_path()) {
         std::filesystem::create_directories(target.parent_path());
     }

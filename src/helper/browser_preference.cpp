@@ -11,8 +11,7 @@ namespace korvel::helper {
 
 namespace {
 
-std::string_view trim(std::string_view text)
-{
+std::string_view trim(std::string_view text) {
     constexpr std::string_view spaces = " \t\n\r\f\v";
     const auto first = text.find_first_not_of(spaces);
     if (first == std::string_view::npos) {
@@ -22,8 +21,7 @@ std::string_view trim(std::string_view text)
 }
 
 // The file's JSON, or nothing when it is missing, unreadable or does not parse.
-Json read_preferences()
-{
+Json read_preferences() {
     std::ifstream in(browser_preferences_path(), std::ios::binary);
     if (!in) {
         return nullptr;
@@ -34,8 +32,7 @@ Json read_preferences()
 
 } // namespace
 
-std::string normalize_browser_name(std::string_view value)
-{
+std::string normalize_browser_name(std::string_view value) {
     std::string_view name = trim(value);
     if (name == "Edge" || name == "MicrosoftEdge" || name == "msedge") {
         name = "Microsoft Edge";
@@ -46,14 +43,12 @@ std::string normalize_browser_name(std::string_view value)
     return std::string(DEFAULT_BROWSER);
 }
 
-std::string normalize_browser_name(const Json& value)
-{
+std::string normalize_browser_name(const Json& value) {
     return value.is_string() ? normalize_browser_name(std::string_view(value.get_ref<const std::string&>()))
                              : std::string(DEFAULT_BROWSER);
 }
 
-std::string load_default_browser(std::string_view product_id)
-{
+std::string load_default_browser(std::string_view product_id) {
     const Json document = read_preferences();
     if (!document.is_object()) {
         return std::string(DEFAULT_BROWSER);
@@ -69,8 +64,7 @@ std::string load_default_browser(std::string_view product_id)
     return entry == browsers->end() ? std::string(DEFAULT_BROWSER) : normalize_browser_name(*entry);
 }
 
-void save_default_browser(std::string_view product_id, std::string_view browser_name)
-{
+void save_default_browser(std::string_view product_id, std::string_view browser_name) {
     const std::string name = normalize_browser_name(browser_name);
     Json document = {{"version", 1}, {"browsers", Json::object()}};
     if (Json existing = read_preferences(); existing.is_object()) {

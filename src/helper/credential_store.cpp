@@ -20,8 +20,7 @@ constexpr const char* DECRYPT_FAILED = "Οι αποθηκευμένοι κωδι
 constexpr const char* INVALID = "Οι αποθηκευμένοι κωδικοί είναι κατεστραμμένοι ή μη έγκυροι.";
 constexpr const char* DELETE_FAILED = "Δεν ήταν δυνατή η διαγραφή των αποθηκευμένων κωδικών.";
 
-void wipe(std::string& text)
-{
+void wipe(std::string& text) {
     if (!text.empty()) {
         platform::secure_zero(text.data(), text.size());
     }
@@ -29,8 +28,7 @@ void wipe(std::string& text)
 }
 
 // Wipes a JSON tree's string values; the parsed password lives in one of them.
-void wipe(Json& value)
-{
+void wipe(Json& value) {
     if (value.is_string()) {
         wipe(value.get_ref<std::string&>());
     } else if (value.is_structured()) {
@@ -42,14 +40,12 @@ void wipe(Json& value)
 
 } // namespace
 
-void Credentials::clear()
-{
+void Credentials::clear() {
     wipe(username);
     wipe(password);
 }
 
-void save_credentials(const std::string& username, const std::string& password)
-{
+void save_credentials(const std::string& username, const std::string& password) {
     Json document = Json::object();
     document["version"] = 1;
     document["username"] = username;
@@ -59,8 +55,8 @@ void save_credentials(const std::string& username, const std::string& password)
     wipe(document);
     std::vector<unsigned char> blob;
     try {
-        blob = platform::protect(
-            std::span(reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size()), DESCRIPTION);
+        blob = platform::protect(std::span(reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size()),
+                                 DESCRIPTION);
     } catch (const platform::DataProtectionError&) {
         wipe(plaintext);
         throw CredentialStoreError(ENCRYPT_FAILED);
@@ -69,8 +65,7 @@ void save_credentials(const std::string& username, const std::string& password)
     write_file_atomically(credentials_path(), blob, true);
 }
 
-std::optional<Credentials> load_credentials()
-{
+std::optional<Credentials> load_credentials() {
     const auto path = credentials_path();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -98,8 +93,7 @@ std::optional<Credentials> load_credentials()
     plaintext.wipe();
     const bool valid = document.is_object() && document.contains("version") && document.contains("username") &&
                        document.contains("password") && document["username"].is_string() &&
-                       document["password"].is_string() && document["version"].is_number() &&
-                       document["version"] == 1;
+                       document["password"].is_string() && document["version"].is_number() && document["version"] == 1;
     if (!valid) {
         wipe(document);
         throw CredentialStoreError(INVALID);
@@ -109,8 +103,7 @@ std::optional<Credentials> load_credentials()
     return credentials;
 }
 
-void delete_credentials()
-{
+void delete_credentials() {
     std::error_code ec;
     std::filesystem::remove(credentials_path(), ec);
     if (ec) {

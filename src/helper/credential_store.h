@@ -15,9 +15,7 @@ struct Credentials {
 
     Credentials() = default;
     Credentials(std::string username, std::string password)
-        : username(std::move(username)), password(std::move(password))
-    {
-    }
+        : username(std::move(username)), password(std::move(password)) {}
     Credentials(const Credentials&) = default;
     Credentials(Credentials&&) = default;
     Credentials& operator=(const Credentials&) = default;

@@ -6,8 +6,7 @@ namespace korvel::helper {
 
 namespace {
 
-std::filesystem::path env_path(const char* name)
-{
+std::filesystem::path env_path(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] == '\0') {
         return {};
@@ -17,8 +16,7 @@ std::filesystem::path env_path(const char* name)
 
 } // namespace
 
-std::filesystem::path home_folder()
-{
+std::filesystem::path home_folder() {
     auto home = env_path("HOME");
 #ifdef _WIN32
     if (home.empty()) {
@@ -28,8 +26,7 @@ std::filesystem::path home_folder()
     return home.empty() ? std::filesystem::current_path() : home;
 }
 
-std::filesystem::path helper_folder()
-{
+std::filesystem::path helper_folder() {
     auto base = env_path("APPDATA");
     if (base.empty()) {
 #ifdef _WIN32
@@ -44,23 +41,19 @@ std::filesystem::path helper_folder()
     return base / "KyvraPdfHelper";
 }
 
-std::filesystem::path credentials_path()
-{
+std::filesystem::path credentials_path() {
     return helper_folder() / "credentials.dat";
 }
 
-std::filesystem::path browser_preferences_path()
-{
+std::filesystem::path browser_preferences_path() {
     return helper_folder() / "browser_preferences.json";
 }
 
-std::filesystem::path services_path()
-{
+std::filesystem::path services_path() {
     return helper_folder() / "services.json";
 }
 
-std::filesystem::path download_directory(const EditionConfig& edition)
-{
+std::filesystem::path download_directory(const EditionConfig& edition) {
     return home_folder() / "Downloads" / utf8_path(edition.download_folder_name);
 }
 

@@ -13,13 +13,11 @@
 namespace korvel::helper {
 
 // Paths from and to UTF-8 text, the same on every platform.
-inline std::filesystem::path utf8_path(std::string_view text)
-{
+inline std::filesystem::path utf8_path(std::string_view text) {
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
-inline std::string path_utf8(const std::filesystem::path& path)
-{
+inline std::string path_utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }

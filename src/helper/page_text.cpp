@@ -8,8 +8,7 @@
 
 namespace korvel::helper {
 
-std::string fold_text(std::string_view text)
-{
+std::string fold_text(std::string_view text) {
     const QString decomposed =
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).normalized(QString::NormalizationForm_D);
     QString kept;
@@ -23,8 +22,7 @@ std::string fold_text(std::string_view text)
     return kept.toUpper().simplified().toStdString();
 }
 
-std::string compact_text(std::string_view text)
-{
+std::string compact_text(std::string_view text) {
     const QString folded = QString::fromStdString(fold_text(text));
     QString kept;
     for (const uint value : folded.toUcs4()) {
@@ -36,8 +34,7 @@ std::string compact_text(std::string_view text)
     return kept.toStdString();
 }
 
-std::vector<webdriver::Element> visible(const std::vector<webdriver::Element>& elements)
-{
+std::vector<webdriver::Element> visible(const std::vector<webdriver::Element>& elements) {
     std::vector<webdriver::Element> shown;
     for (const auto& element : elements) {
         try {

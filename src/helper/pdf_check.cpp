@@ -12,8 +12,7 @@ namespace korvel::helper {
 
 namespace {
 
-std::string clean_path_text(const std::string& text)
-{
+std::string clean_path_text(const std::string& text) {
     const QString trimmed = QString::fromUtf8(text).trimmed();
     qsizetype first = 0;
     qsizetype last = trimmed.size();
@@ -26,8 +25,7 @@ std::string clean_path_text(const std::string& text)
     return trimmed.mid(first, last - first).toStdString();
 }
 
-std::filesystem::path expand_home(const std::string& text)
-{
+std::filesystem::path expand_home(const std::string& text) {
     if (text == "~") {
         return home_folder();
     }
@@ -39,8 +37,7 @@ std::filesystem::path expand_home(const std::string& text)
 
 } // namespace
 
-std::filesystem::path validate_pdf(const std::string& path_text)
-{
+std::filesystem::path validate_pdf(const std::string& path_text) {
     if (QString::fromUtf8(path_text).trimmed().isEmpty()) {
         throw AutomationError("Επιλέξτε πρώτα ένα αρχείο PDF.");
     }

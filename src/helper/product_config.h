@@ -37,13 +37,11 @@ inline constexpr EditionConfig PRO_EDITION{
     .product_id = "korvel-school-suite",
 };
 
-inline const EditionConfig& basic_edition()
-{
+inline const EditionConfig& basic_edition() {
     return BASIC_EDITION;
 }
 
-inline const EditionConfig& pro_edition()
-{
+inline const EditionConfig& pro_edition() {
     return PRO_EDITION;
 }
 

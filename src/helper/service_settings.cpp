@@ -14,8 +14,7 @@ namespace korvel::helper {
 
 namespace {
 
-bool is_loopback_host(const QString& host)
-{
+bool is_loopback_host(const QString& host) {
     if (host == QStringLiteral("localhost") || host == QStringLiteral("::1")) {
         return true;
     }
@@ -33,8 +32,7 @@ bool is_loopback_host(const QString& host)
     return parts[0] == QStringLiteral("127");
 }
 
-std::string origin_of(const QUrl& url)
-{
+std::string origin_of(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     const QString host = url.host(QUrl::FullyEncoded).toLower();
     const int default_port = scheme == QStringLiteral("https") ? 443 : 80;
@@ -47,8 +45,7 @@ std::string origin_of(const QUrl& url)
 }
 
 // An origin from the settings file, checked; empty text with `reason` set when it is not valid.
-std::string checked_origin(const Json& value, std::string& reason)
-{
+std::string checked_origin(const Json& value, std::string& reason) {
     if (!value.is_string()) {
         reason = "η τιμή δεν είναι κείμενο";
         return {};
@@ -56,7 +53,8 @@ std::string checked_origin(const Json& value, std::string& reason)
     const std::string& text = value.get_ref<const std::string&>();
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("https") && scheme != QStringLiteral("http"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QStringLiteral("https") && scheme != QStringLiteral("http"))) {
         reason = "η διεύθυνση «" + text + "» δεν είναι έγκυρη διεύθυνση https";
         return {};
     }
@@ -72,16 +70,13 @@ std::string checked_origin(const Json& value, std::string& reason)
     return origin_of(url);
 }
 
-[[noreturn]] void invalid(const std::filesystem::path& path, const std::string& reason)
-{
-    throw AutomationError("Το αρχείο ρυθμίσεων υπηρεσιών «" + path_utf8(path) + "» δεν είναι έγκυρο: " + reason +
-                          ".");
+[[noreturn]] void invalid(const std::filesystem::path& path, const std::string& reason) {
+    throw AutomationError("Το αρχείο ρυθμίσεων υπηρεσιών «" + path_utf8(path) + "» δεν είναι έγκυρο: " + reason + ".");
 }
 
 } // namespace
 
-std::string url_origin(const std::string& url)
-{
+std::string url_origin(const std::string& url) {
     const QUrl parsed(QString::fromStdString(url));
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() ||
@@ -91,23 +86,19 @@ std::string url_origin(const std::string& url)
     return origin_of(parsed);
 }
 
-std::string ServiceSettings::start_url() const
-{
+std::string ServiceSettings::start_url() const {
     return certification_service + std::string(START_PATH);
 }
 
-std::string ServiceSettings::driving_school_login_url() const
-{
+std::string ServiceSettings::driving_school_login_url() const {
     return driving_school_portal + std::string(DRIVING_SCHOOL_LOGIN_PATH);
 }
 
-std::string ServiceSettings::driving_school_candidates_url() const
-{
+std::string ServiceSettings::driving_school_candidates_url() const {
     return driving_school_portal + std::string(DRIVING_SCHOOL_CANDIDATES_PATH);
 }
 
-bool ServiceSettings::is_taxisnet_sign_in_origin(const std::string& url) const
-{
+bool ServiceSettings::is_taxisnet_sign_in_origin(const std::string& url) const {
     const std::string origin = url_origin(url);
     if (origin.empty()) {
         return false;
@@ -120,13 +111,11 @@ bool ServiceSettings::is_taxisnet_sign_in_origin(const std::string& url) const
     return false;
 }
 
-ServiceSettings load_service_settings()
-{
+ServiceSettings load_service_settings() {
     return load_service_settings(services_path());
 }
 
-ServiceSettings load_service_settings(const std::filesystem::path& path)
-{
+ServiceSettings load_service_settings(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw AutomationError("Λείπει το αρχείο ρυθμίσεων υπηρεσιών «" + path_utf8(path) +

@@ -4,9 +4,8 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include <dpapi.h>
+#include <windows.h>
 #else
 #include <cerrno>
 #include <cstdlib>
@@ -18,8 +17,7 @@
 
 namespace korvel::platform {
 
-SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept
-{
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     if (this != &other) {
         wipe();
         bytes_ = std::move(other.bytes_);
@@ -27,8 +25,7 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept
     return *this;
 }
 
-void SecretBytes::resize(std::size_t size)
-{
+void SecretBytes::resize(std::size_t size) {
     if (size < bytes_.size()) {
         secure_zero(bytes_.data() + size, bytes_.size() - size);
         bytes_.resize(size);
@@ -43,8 +40,7 @@ void SecretBytes::resize(std::size_t size)
     bytes_ = std::move(grown);
 }
 
-void SecretBytes::wipe()
-{
+void SecretBytes::wipe() {
     if (!bytes_.empty()) {
         secure_zero(bytes_.data(), bytes_.size());
     }
@@ -53,13 +49,11 @@ void SecretBytes::wipe()
 
 #ifdef _WIN32
 
-void secure_zero(void* data, std::size_t size)
-{
+void secure_zero(void* data, std::size_t size) {
     SecureZeroMemory(data, size);
 }
 
-std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, const std::string& description)
-{
+std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, const std::string& description) {
     // The input is copied into a buffer of its own so that it can be wiped whatever happens.
     SecretBytes input(plaintext.size());
     if (!plaintext.empty()) {
@@ -70,8 +64,8 @@ std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, con
     const int wide_size = MultiByteToWideChar(CP_UTF8, 0, description.c_str(), -1, nullptr, 0);
     std::wstring wide_description(wide_size > 0 ? wide_size : 1, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, description.c_str(), -1, wide_description.data(), wide_size);
-    const BOOL ok = CryptProtectData(&in, wide_description.c_str(), nullptr, nullptr, nullptr,
-                                     CRYPTPROTECT_UI_FORBIDDEN, &out);
+    const BOOL ok =
+        CryptProtectData(&in, wide_description.c_str(), nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     std::vector<unsigned char> blob;
     if (ok) {
         blob.assign(out.pbData, out.pbData + out.cbData);
@@ -86,8 +80,7 @@ std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, con
     return blob;
 }
 
-SecretBytes unprotect(std::span<const unsigned char> blob)
-{
+SecretBytes unprotect(std::span<const unsigned char> blob) {
     std::vector<unsigned char> input(blob.begin(), blob.end());
     DATA_BLOB in{static_cast<DWORD>(input.size()), input.data()};
     DATA_BLOB out{0, nullptr};
@@ -121,16 +114,14 @@ constexpr std::size_t KEY_BYTES = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr std::size_t NONCE_BYTES = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr std::size_t TAG_BYTES = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
-void ensure_sodium()
-{
+void ensure_sodium() {
     static const int status = sodium_init();
     if (status < 0) {
         throw DataProtectionError("libsodium could not be initialised");
     }
 }
 
-std::filesystem::path config_home()
-{
+std::filesystem::path config_home() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
         return xdg;
     }
@@ -141,14 +132,12 @@ std::filesystem::path config_home()
     return std::filesystem::path(home) / ".config";
 }
 
-[[noreturn]] void throw_errno(const std::string& what)
-{
+[[noreturn]] void throw_errno(const std::string& what) {
     throw DataProtectionError(what + ": " + std::generic_category().message(errno));
 }
 
 // Reads the key file; false when it does not exist.
-bool read_key(const std::filesystem::path& path, SecretBytes& key)
-{
+bool read_key(const std::filesystem::path& path, SecretBytes& key) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT) {
@@ -181,8 +170,7 @@ bool read_key(const std::filesystem::path& path, SecretBytes& key)
 // Creates the key file once. The key is written to a private temporary file that is then linked to
 // the final name: link() never replaces, so two processes racing here agree on whichever key came
 // first and no reader ever sees a partial key.
-void create_key(const std::filesystem::path& path)
-{
+void create_key(const std::filesystem::path& path) {
     const auto folder = path.parent_path();
     std::error_code ec;
     if (!std::filesystem::exists(folder, ec)) {
@@ -224,8 +212,7 @@ void create_key(const std::filesystem::path& path)
     ::unlink(temp.c_str());
 }
 
-SecretBytes user_key(bool create)
-{
+SecretBytes user_key(bool create) {
     const auto path = data_protection_key_path();
     SecretBytes key;
     if (read_key(path, key)) {
@@ -243,18 +230,15 @@ SecretBytes user_key(bool create)
 
 } // namespace
 
-void secure_zero(void* data, std::size_t size)
-{
+void secure_zero(void* data, std::size_t size) {
     sodium_memzero(data, size);
 }
 
-std::filesystem::path data_protection_key_path()
-{
+std::filesystem::path data_protection_key_path() {
     return config_home() / "KyvraPdfHelper" / "data_protection.key";
 }
 
-std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, const std::string& /*description*/)
-{
+std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, const std::string& /*description*/) {
     ensure_sodium();
     const SecretBytes key = user_key(true);
     std::vector<unsigned char> blob(sizeof(MAGIC) + NONCE_BYTES + plaintext.size() + TAG_BYTES);
@@ -268,8 +252,7 @@ std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, con
     return blob;
 }
 
-SecretBytes unprotect(std::span<const unsigned char> blob)
-{
+SecretBytes unprotect(std::span<const unsigned char> blob) {
     ensure_sodium();
     if (blob.size() < sizeof(MAGIC) + NONCE_BYTES + TAG_BYTES || std::memcmp(blob.data(), MAGIC, sizeof(MAGIC)) != 0) {
         throw DataProtectionError("not a protected blob");

@@ -2,8 +2,7 @@
 
 namespace korvel::helper::product_config {
 
-const EditionConfig& edition()
-{
+const EditionConfig& edition() {
     return PRO_EDITION;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 #else
 #include <arpa/inet.h>
 #include <cerrno>
@@ -29,8 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool uses_port_zero(BrowserKind kind)
-{
+bool uses_port_zero(BrowserKind kind) {
     // chromedriver and msedgedriver pick a free port themselves and print it.
     return kind != BrowserKind::Firefox;
 }
@@ -38,8 +37,7 @@ bool uses_port_zero(BrowserKind kind)
 #ifndef _WIN32
 // A free loopback port for drivers that cannot choose one themselves. Another process could take
 // it before the driver binds; the driver then fails to start and the caller sees that failure.
-int free_port()
-{
+int free_port() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         throw WebDriverError({}, "socket() failed");
@@ -60,8 +58,7 @@ int free_port()
 }
 #endif
 
-bool wait_ready(const std::string& base_url, Clock::time_point deadline, const DriverProcess& process)
-{
+bool wait_ready(const std::string& base_url, Clock::time_point deadline, const DriverProcess& process) {
     HttpTransport transport(base_url);
     while (Clock::now() < deadline) {
         if (!process.running()) {
@@ -81,8 +78,7 @@ bool wait_ready(const std::string& base_url, Clock::time_point deadline, const D
 
 } // namespace
 
-std::string driver_executable_name(BrowserKind kind)
-{
+std::string driver_executable_name(BrowserKind kind) {
     std::string name = kind == BrowserKind::Firefox ? "geckodriver"
                        : kind == BrowserKind::Edge  ? "msedgedriver"
                                                     : "chromedriver";
@@ -92,8 +88,7 @@ std::string driver_executable_name(BrowserKind kind)
     return name;
 }
 
-std::filesystem::path find_on_path(const std::string& name)
-{
+std::filesystem::path find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (path == nullptr) {
         return {};
@@ -128,8 +123,7 @@ std::filesystem::path find_on_path(const std::string& name)
 #ifdef _WIN32
 
 std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path& executable, BrowserKind kind,
-                                                    std::chrono::milliseconds timeout)
-{
+                                                    std::chrono::milliseconds timeout) {
     // Windows: the driver runs in a job object that kills everything in it when the job closes.
     SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
@@ -151,8 +145,8 @@ std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path&
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &info)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &info)) {
         throw WebDriverError({}, "the WebDriver could not be started");
     }
     AssignProcessToJobObject(process->job_, info.hProcess);
@@ -167,13 +161,11 @@ std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path&
     return process;
 }
 
-bool DriverProcess::running() const
-{
+bool DriverProcess::running() const {
     return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }
 
-void DriverProcess::stop()
-{
+void DriverProcess::stop() {
     if (job_ != nullptr) {
         TerminateJobObject(job_, 1);
         CloseHandle(job_);
@@ -189,8 +181,7 @@ void DriverProcess::stop()
 #else
 
 std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path& executable, BrowserKind kind,
-                                                    std::chrono::milliseconds timeout)
-{
+                                                    std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     std::vector<std::string> arguments{executable.string()};
     int port = 0;
@@ -279,16 +270,14 @@ std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path&
     return process;
 }
 
-bool DriverProcess::running() const
-{
+bool DriverProcess::running() const {
     if (pid_ <= 0) {
         return false;
     }
     return ::waitpid(static_cast<pid_t>(pid_), nullptr, WNOHANG) == 0;
 }
 
-void DriverProcess::stop()
-{
+void DriverProcess::stop() {
     if (pid_ > 0) {
         const auto pid = static_cast<pid_t>(pid_);
         ::kill(-pid, SIGTERM);
@@ -321,8 +310,7 @@ void DriverProcess::stop()
 
 #endif
 
-DriverProcess::~DriverProcess()
-{
+DriverProcess::~DriverProcess() {
     stop();
 }
 

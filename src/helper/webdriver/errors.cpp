@@ -2,8 +2,7 @@
 
 namespace korvel::webdriver {
 
-void throw_webdriver_error(const std::string& code, const std::string& message)
-{
+void throw_webdriver_error(const std::string& code, const std::string& message) {
     if (code == "stale element reference" || code == "detached shadow root") {
         throw StaleElementError(code, message);
     }

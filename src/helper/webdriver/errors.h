@@ -11,9 +11,7 @@ namespace korvel::webdriver {
 class WebDriverError : public std::runtime_error {
 public:
     WebDriverError(std::string code, const std::string& message)
-        : std::runtime_error(code.empty() ? message : code + ": " + message), code_(std::move(code))
-    {
-    }
+        : std::runtime_error(code.empty() ? message : code + ": " + message), code_(std::move(code)) {}
     // The W3C error code ("no such element", …); empty for failures of the transport or driver.
     const std::string& code() const { return code_; }
 

@@ -3,7 +3,6 @@
 #include "helper/webdriver/errors.h"
 
 #include <curl/curl.h>
-
 #include <mutex>
 
 namespace korvel::webdriver {
@@ -14,22 +13,19 @@ namespace {
 // driver) or an asynchronous script of up to 90 s. This bound only catches a driver that hangs.
 constexpr std::chrono::milliseconds COMMAND_TIMEOUT{std::chrono::minutes(5)};
 
-void ensure_curl()
-{
+void ensure_curl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t collect(char* data, size_t size, size_t count, void* target)
-{
+size_t collect(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
 }
 
 } // namespace
 
-HttpTransport::HttpTransport(std::string base_url) : base_url_(std::move(base_url))
-{
+HttpTransport::HttpTransport(std::string base_url) : base_url_(std::move(base_url)) {
     ensure_curl();
     curl_ = curl_easy_init();
     if (curl_ == nullptr) {
@@ -37,14 +33,12 @@ HttpTransport::HttpTransport(std::string base_url) : base_url_(std::move(base_ur
     }
 }
 
-HttpTransport::~HttpTransport()
-{
+HttpTransport::~HttpTransport() {
     curl_easy_cleanup(static_cast<CURL*>(curl_));
 }
 
 HttpTransport::Reply HttpTransport::perform(const std::string& method, const std::string& path, const std::string* body,
-                                            std::chrono::milliseconds timeout)
-{
+                                            std::chrono::milliseconds timeout) {
     CURL* curl = static_cast<CURL*>(curl_);
     curl_easy_reset(curl);
     Reply reply;
@@ -75,8 +69,7 @@ HttpTransport::Reply HttpTransport::perform(const std::string& method, const std
     return reply;
 }
 
-Json HttpTransport::command(const std::string& method, const std::string& path, const Json& body)
-{
+Json HttpTransport::command(const std::string& method, const std::string& path, const Json& body) {
     std::string text;
     if (method == "POST") {
         text = body.is_null() ? std::string("{}") : body.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -98,8 +91,7 @@ Json HttpTransport::command(const std::string& method, const std::string& path, 
     return value;
 }
 
-Json HttpTransport::get_raw(const std::string& path, std::chrono::milliseconds timeout)
-{
+Json HttpTransport::get_raw(const std::string& path, std::chrono::milliseconds timeout) {
     const Reply reply = perform("GET", path, nullptr, timeout);
     return Json::parse(reply.body, nullptr, false);
 }

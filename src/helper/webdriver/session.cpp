@@ -14,8 +14,7 @@ namespace {
 
 constexpr const char* ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
 
-std::string css_string(const std::string& text)
-{
+std::string css_string(const std::string& text) {
     std::string quoted = "\"";
     for (const char c : text) {
         if (c == '"' || c == '\\') {
@@ -30,8 +29,7 @@ std::string css_string(const std::string& text)
     return quoted + "\"";
 }
 
-bool running_as_root()
-{
+bool running_as_root() {
 #ifdef _WIN32
     return false;
 #else
@@ -39,16 +37,14 @@ bool running_as_root()
 #endif
 }
 
-Json capabilities_for(const SessionOptions& options)
-{
+Json capabilities_for(const SessionOptions& options) {
     Json always = Json::object();
     std::vector<std::string> arguments = options.arguments;
     switch (options.browser) {
     case BrowserKind::Chrome:
     case BrowserKind::Edge: {
         // Chromium refuses to start its sandbox as root.
-        if (running_as_root() &&
-            std::find(arguments.begin(), arguments.end(), "--no-sandbox") == arguments.end()) {
+        if (running_as_root() && std::find(arguments.begin(), arguments.end(), "--no-sandbox") == arguments.end()) {
             arguments.push_back("--no-sandbox");
         }
         Json browser_options = {{"args", arguments}};
@@ -87,8 +83,7 @@ Json capabilities_for(const SessionOptions& options)
 
 } // namespace
 
-Json locator(By by, const std::string& selector)
-{
+Json locator(By by, const std::string& selector) {
     switch (by) {
     case By::XPath:
         return {{"using", "xpath"}, {"value", selector}};
@@ -100,8 +95,7 @@ Json locator(By by, const std::string& selector)
     return {{"using", "css selector"}, {"value", selector}};
 }
 
-std::shared_ptr<Session> Session::start(const SessionOptions& options)
-{
+std::shared_ptr<Session> Session::start(const SessionOptions& options) {
     std::filesystem::path driver = options.driver;
     if (driver.empty()) {
         driver = find_on_path(driver_executable_name(options.browser));
@@ -124,16 +118,14 @@ std::shared_ptr<Session> Session::start(const SessionOptions& options)
     return session;
 }
 
-Session::~Session()
-{
+Session::~Session() {
     try {
         quit();
     } catch (...) {
     }
 }
 
-void Session::quit()
-{
+void Session::quit() {
     std::lock_guard lock(quit_mutex_);
     if (transport_ && !id_.empty()) {
         try {
@@ -150,84 +142,69 @@ void Session::quit()
     }
 }
 
-bool Session::active() const
-{
+bool Session::active() const {
     std::lock_guard lock(quit_mutex_);
     return transport_ != nullptr && driver_ && driver_->running();
 }
 
-long long Session::driver_pid() const
-{
+long long Session::driver_pid() const {
     std::lock_guard lock(quit_mutex_);
     return driver_ ? driver_->pid() : -1;
 }
 
-Json Session::command(const std::string& method, const std::string& path, const Json& body)
-{
+Json Session::command(const std::string& method, const std::string& path, const Json& body) {
     if (!transport_) {
         throw WebDriverError("invalid session id", "the browser session has ended");
     }
     return transport_->command(method, "/session/" + id_ + path, body);
 }
 
-void Session::set_page_load_timeout(std::chrono::milliseconds timeout)
-{
+void Session::set_page_load_timeout(std::chrono::milliseconds timeout) {
     command("POST", "/timeouts", {{"pageLoad", timeout.count()}});
 }
 
-void Session::set_script_timeout(std::chrono::milliseconds timeout)
-{
+void Session::set_script_timeout(std::chrono::milliseconds timeout) {
     command("POST", "/timeouts", {{"script", timeout.count()}});
 }
 
-std::chrono::milliseconds Session::script_timeout()
-{
+std::chrono::milliseconds Session::script_timeout() {
     const Json timeouts = command("GET", "/timeouts");
     return std::chrono::milliseconds(timeouts.value("script", 30000LL));
 }
 
-void Session::navigate(const std::string& url)
-{
+void Session::navigate(const std::string& url) {
     command("POST", "/url", {{"url", url}});
 }
 
-std::string Session::current_url()
-{
+std::string Session::current_url() {
     return command("GET", "/url").get<std::string>();
 }
 
-std::string Session::title()
-{
+std::string Session::title() {
     return command("GET", "/title").get<std::string>();
 }
 
-std::string Session::page_source()
-{
+std::string Session::page_source() {
     return command("GET", "/source").get<std::string>();
 }
 
-std::vector<Element> Session::find_elements(By by, const std::string& selector)
-{
+std::vector<Element> Session::find_elements(By by, const std::string& selector) {
     return elements_from(command("POST", "/elements", locator(by, selector)));
 }
 
-Element Session::find_element(By by, const std::string& selector)
-{
+Element Session::find_element(By by, const std::string& selector) {
     return element_from(command("POST", "/element", locator(by, selector)));
 }
 
-Json Session::execute_script(const std::string& script, const Json& arguments)
-{
+Json Session::execute_script(const std::string& script, const Json& arguments) {
     return command("POST", "/execute/sync", {{"script", script}, {"args", arguments}});
 }
 
-Json Session::execute_async_script(const std::string& script, const Json& arguments)
-{
+Json Session::execute_async_script(const std::string& script, const Json& arguments) {
     return command("POST", "/execute/async", {{"script", script}, {"args", arguments}});
 }
 
-Json Session::execute_cdp(const std::string& cdp_command, const Json& parameters)
-{
+Json Session::execute_cdp(const std::string& cdp_command, const Json& parameters) {
     if (kind_ == BrowserKind::Firefox) {
         throw WebDriverError("unknown command", "DevTools commands need Chrome or Microsoft Edge");
     }
@@ -235,16 +212,14 @@ Json Session::execute_cdp(const std::string& cdp_command, const Json& parameters
     return command("POST", vendor, {{"cmd", cdp_command}, {"params", parameters}});
 }
 
-Element Session::element_from(const Json& reference)
-{
+Element Session::element_from(const Json& reference) {
     if (!reference.is_object() || !reference.contains(ELEMENT_KEY) || !reference[ELEMENT_KEY].is_string()) {
         throw WebDriverError({}, "not an element reference");
     }
     return Element(*this, reference[ELEMENT_KEY].get<std::string>());
 }
 
-std::vector<Element> Session::elements_from(const Json& references)
-{
+std::vector<Element> Session::elements_from(const Json& references) {
     std::vector<Element> elements;
     if (references.is_array()) {
         for (const auto& reference : references) {

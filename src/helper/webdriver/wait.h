@@ -25,8 +25,7 @@ struct is_optional<std::optional<T>> : std::true_type {};
 // returned). Exceptions from the condition pass through; callers catch what they mean to ignore.
 template <typename Condition>
 auto wait_until(std::chrono::milliseconds timeout, Condition&& condition,
-                std::chrono::milliseconds interval = DEFAULT_POLL_INTERVAL, const std::string& what = "condition")
-{
+                std::chrono::milliseconds interval = DEFAULT_POLL_INTERVAL, const std::string& what = "condition") {
     using Result = std::invoke_result_t<Condition&>;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {

@@ -11,8 +11,7 @@ namespace {
 constexpr const char* PRODUCT = "korvel-school-suite";
 }
 
-TEST(BrowserPreference, normalizeMapsAliasesAndRejectsTheRest)
-{
+TEST(BrowserPreference, normalizeMapsAliasesAndRejectsTheRest) {
     const std::pair<const char*, const char*> cases[] = {
         {"Firefox", "Firefox"},
         {"Chrome", "Chrome"},
@@ -34,8 +33,7 @@ TEST(BrowserPreference, normalizeMapsAliasesAndRejectsTheRest)
     EXPECT_EQ(normalize_browser_name(korvel::Json("msedge")), "Microsoft Edge");
 }
 
-TEST(BrowserPreference, loadFallsBackToFirefoxOnAnythingUnusable)
-{
+TEST(BrowserPreference, loadFallsBackToFirefoxOnAnythingUnusable) {
     TempHome home;
     EXPECT_EQ(load_default_browser(PRODUCT), "Firefox");
     const std::pair<const char*, const char*> cases[] = {
@@ -55,8 +53,7 @@ TEST(BrowserPreference, loadFallsBackToFirefoxOnAnythingUnusable)
     }
 }
 
-TEST(BrowserPreference, saveKeepsOtherProductsAndMembers)
-{
+TEST(BrowserPreference, saveKeepsOtherProductsAndMembers) {
     TempHome home;
     TempHome::write(browser_preferences_path(),
                     R"({"version":7,"browsers":{"other":"Opera","korvel-school-suite":"Firefox"},"theme":"σκούρο"})");
@@ -74,8 +71,7 @@ TEST(BrowserPreference, saveKeepsOtherProductsAndMembers)
     EXPECT_FALSE(std::filesystem::exists(browser_preferences_path().replace_extension(".tmp")));
 }
 
-TEST(BrowserPreference, saveRewritesMalformedFilesFromScratch)
-{
+TEST(BrowserPreference, saveRewritesMalformedFilesFromScratch) {
     TempHome home;
     EXPECT_NO_THROW(save_default_browser(PRODUCT, "Chrome")); // creates the folder
     EXPECT_EQ(load_default_browser(PRODUCT), "Chrome");
@@ -90,8 +86,7 @@ TEST(BrowserPreference, saveRewritesMalformedFilesFromScratch)
     EXPECT_EQ(korvel::Json::parse(TempHome::read(browser_preferences_path()))["keep"], true);
 }
 
-TEST(BrowserPreference, unwritableFolderSurfacesTheSystemError)
-{
+TEST(BrowserPreference, unwritableFolderSurfacesTheSystemError) {
     TempHome home;
     // A file where the helper folder should be cannot hold the preference file.
     TempHome::write(helper_folder(), "in the way");

@@ -5,7 +5,6 @@
 #include "unit/helper/temp_home.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace korvel::helper;
@@ -17,8 +16,7 @@ namespace {
 const std::string DECRYPT_FAILED = "Οι αποθηκευμένοι κωδικοί δεν μπόρεσαν να αποκρυπτογραφηθούν.";
 const std::string INVALID = "Οι αποθηκευμένοι κωδικοί είναι κατεστραμμένοι ή μη έγκυροι.";
 
-std::string error_of(const std::function<void()>& action)
-{
+std::string error_of(const std::function<void()>& action) {
     try {
         action();
     } catch (const CredentialStoreError& error) {
@@ -28,8 +26,7 @@ std::string error_of(const std::function<void()>& action)
 }
 
 // A credentials file whose protected plaintext is `plaintext`, as another program might leave it.
-void write_protected(const std::string& plaintext)
-{
+void write_protected(const std::string& plaintext) {
     const auto blob = platform::protect(
         std::span(reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size()), "test");
     TempHome::write(credentials_path(), std::string(blob.begin(), blob.end()));
@@ -37,8 +34,7 @@ void write_protected(const std::string& plaintext)
 
 } // namespace
 
-TEST(CredentialStore, savedCredentialsLoadBackAndNeverAppearInClear)
-{
+TEST(CredentialStore, savedCredentialsLoadBackAndNeverAppearInClear) {
     TempHome home;
     const std::string password = "Μυστικό-pass-9131";
     save_credentials("σχολή_user", password);
@@ -66,8 +62,7 @@ TEST(CredentialStore, savedCredentialsLoadBackAndNeverAppearInClear)
     EXPECT_EQ(load_credentials()->username, "other");
 }
 
-TEST(CredentialStore, missingFileLoadsNothingAndDeletesSilently)
-{
+TEST(CredentialStore, missingFileLoadsNothingAndDeletesSilently) {
     TempHome home;
     EXPECT_FALSE(load_credentials().has_value());
     EXPECT_NO_THROW(delete_credentials());
@@ -78,8 +73,7 @@ TEST(CredentialStore, missingFileLoadsNothingAndDeletesSilently)
     EXPECT_FALSE(load_credentials().has_value());
 }
 
-TEST(CredentialStore, blobOfAnotherKeyFailsToDecrypt)
-{
+TEST(CredentialStore, blobOfAnotherKeyFailsToDecrypt) {
     TempHome home;
     save_credentials("u", "p");
     const std::string foreign = TempHome::read(credentials_path());
@@ -90,8 +84,7 @@ TEST(CredentialStore, blobOfAnotherKeyFailsToDecrypt)
     EXPECT_EQ(error_of([] { load_credentials(); }), DECRYPT_FAILED);
 }
 
-TEST(CredentialStore, alteredOrForeignBytesFailToDecrypt)
-{
+TEST(CredentialStore, alteredOrForeignBytesFailToDecrypt) {
     TempHome home;
     save_credentials("u", "p");
     std::string blob = TempHome::read(credentials_path());
@@ -103,8 +96,7 @@ TEST(CredentialStore, alteredOrForeignBytesFailToDecrypt)
     EXPECT_EQ(error_of([] { load_credentials(); }), DECRYPT_FAILED);
 }
 
-TEST(CredentialStore, invalidPlaintextIsReportedAsDamaged)
-{
+TEST(CredentialStore, invalidPlaintextIsReportedAsDamaged) {
     TempHome home;
     const char* cases[] = {
         R"({"version":2,"username":"u","password":"p"})",
@@ -123,8 +115,7 @@ TEST(CredentialStore, invalidPlaintextIsReportedAsDamaged)
     }
 }
 
-TEST(CredentialStore, fileThatCannotBeRemovedFails)
-{
+TEST(CredentialStore, fileThatCannotBeRemovedFails) {
     TempHome home;
     std::filesystem::create_directories(credentials_path() / "inside");
     EXPECT_EQ(error_of([] { delete_credentials(); }), "Δεν ήταν δυνατή η διαγραφή των αποθηκευμένων κωδικών.");

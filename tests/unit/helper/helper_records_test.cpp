@@ -4,13 +4,11 @@
 #include "unit/helper/temp_home.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 using namespace korvel::helper;
 
-TEST(FoldText, accentsCaseAndSpacesFoldAway)
-{
+TEST(FoldText, accentsCaseAndSpacesFoldAway) {
     const std::pair<const char*, const char*> cases[] = {
         {"Προσθήκη αρχείου", "ΠΡΟΣΘΗΚΗ ΑΡΧΕΙΟΥ"},
         {"ΠΡΟΣΘΗΚΗ ΑΡΧΕΙΟΥ", "ΠΡΟΣΘΗΚΗ ΑΡΧΕΙΟΥ"},
@@ -28,14 +26,12 @@ TEST(FoldText, accentsCaseAndSpacesFoldAway)
     }
 }
 
-TEST(FoldText, compactFormKeepsLettersAndDigitsOnly)
-{
+TEST(FoldText, compactFormKeepsLettersAndDigitsOnly) {
     EXPECT_EQ(compact_text("Βεβαίωση παρακολούθησης (Κ.Ο.Κ.) - 2"), "ΒΕΒΑΙΩΣΗΠΑΡΑΚΟΛΟΥΘΗΣΗΣΚΟΚ2");
     EXPECT_EQ(compact_text("Δίκυκλο/μοτο"), "ΔΙΚΥΚΛΟΜΟΤΟ");
 }
 
-TEST(UiPrompt, workerBlocksUntilTheWindowAnswersOnce)
-{
+TEST(UiPrompt, workerBlocksUntilTheWindowAnswersOnce) {
     auto prompt = std::make_shared<UiPrompt>("text", "Τίτλος", "Ερώτηση", std::vector<PromptOption>{}, "αρχικό");
     std::optional<std::string> seen = "unset";
     std::thread worker([&] { seen = prompt->wait_for_response(); });
@@ -54,8 +50,7 @@ TEST(UiPrompt, workerBlocksUntilTheWindowAnswersOnce)
     EXPECT_EQ(cancelled.options[1].value, "b");
 }
 
-TEST(HelperSettings, filesFollowTheEnvironment)
-{
+TEST(HelperSettings, filesFollowTheEnvironment) {
     korvel::test::TempHome home;
     EXPECT_EQ(credentials_path(), home.path() / "config/KyvraPdfHelper/credentials.dat");
     EXPECT_EQ(browser_preferences_path().parent_path(), credentials_path().parent_path());

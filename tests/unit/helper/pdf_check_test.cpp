@@ -9,8 +9,7 @@ using korvel::test::TempHome;
 
 namespace {
 
-std::string error_of(const std::string& text)
-{
+std::string error_of(const std::string& text) {
     try {
         validate_pdf(text);
     } catch (const AutomationError& error) {
@@ -19,8 +18,7 @@ std::string error_of(const std::string& text)
     return "(accepted)";
 }
 
-std::string pdf_of_size(std::size_t size)
-{
+std::string pdf_of_size(std::size_t size) {
     std::string bytes = "%PDF-1.7\n";
     bytes.resize(size, ' ');
     return bytes;
@@ -28,17 +26,16 @@ std::string pdf_of_size(std::size_t size)
 
 } // namespace
 
-TEST(ValidatePdf, sizeLimitIsFiveDecimalMegabytes)
-{
+TEST(ValidatePdf, sizeLimitIsFiveDecimalMegabytes) {
     TempHome home;
     TempHome::write(home.path() / "exact.pdf", pdf_of_size(5000000));
     TempHome::write(home.path() / "over.pdf", pdf_of_size(5000001));
     EXPECT_EQ(validate_pdf((home.path() / "exact.pdf").string()), home.path() / "exact.pdf");
-    EXPECT_EQ(error_of((home.path() / "over.pdf").string()), "Το PDF είναι μεγαλύτερο από το επιτρεπόμενο όριο των 5 MB.");
+    EXPECT_EQ(error_of((home.path() / "over.pdf").string()),
+              "Το PDF είναι μεγαλύτερο από το επιτρεπόμενο όριο των 5 MB.");
 }
 
-TEST(ValidatePdf, checksInOrderAndNamesTheFirstFailure)
-{
+TEST(ValidatePdf, checksInOrderAndNamesTheFirstFailure) {
     TempHome home;
     const auto dir = home.path();
     TempHome::write(dir / "good.pdf", "%PDF-1.4 body");
@@ -72,8 +69,7 @@ TEST(ValidatePdf, checksInOrderAndNamesTheFirstFailure)
     }
 }
 
-TEST(ValidatePdf, answersTheAbsolutePathWithLinksResolved)
-{
+TEST(ValidatePdf, answersTheAbsolutePathWithLinksResolved) {
     TempHome home;
     TempHome::write(home.path() / "real" / "Δήλωση.pdf", "%PDF-1.4");
     std::filesystem::create_directory_symlink(home.path() / "real", home.path() / "link");

@@ -10,14 +10,12 @@ using korvel::test::TempHome;
 
 namespace {
 
-std::string services_json(const std::string& certification, const std::string& sign_in, const std::string& portal)
-{
+std::string services_json(const std::string& certification, const std::string& sign_in, const std::string& portal) {
     return R"({"certification_service": ")" + certification + R"(", "taxisnet_sign_in": [)" + sign_in +
            R"(], "driving_school_portal": ")" + portal + R"("})";
 }
 
-std::string error_of(const std::string& content)
-{
+std::string error_of(const std::string& content) {
     TempHome::write(services_path(), content);
     try {
         load_service_settings();
@@ -29,8 +27,7 @@ std::string error_of(const std::string& content)
 
 } // namespace
 
-TEST(ServiceSettings, addressesAreTheOriginsPlusTheFixedPaths)
-{
+TEST(ServiceSettings, addressesAreTheOriginsPlusTheFixedPaths) {
     TempHome home;
     TempHome::write(services_path(), services_json("https://Docs.Example.gr/", R"("https://login.example.gr:8443")",
                                                    "https://portal.example.gr:443"));
@@ -55,15 +52,24 @@ TEST(ServiceSettings, addressesAreTheOriginsPlusTheFixedPaths)
     }
 }
 
-TEST(ServiceSettings, plainHttpOnlyOnLoopback)
-{
+TEST(ServiceSettings, plainHttpOnlyOnLoopback) {
     TempHome home;
     const std::pair<std::string, bool> cases[] = {
-        {"http://127.0.0.1:8080", true},   {"http://127.4.5.6", true},       {"http://localhost:9", true},
-        {"http://[::1]:4000", true},       {"https://10.0.0.1", true},       {"http://10.0.0.1", false},
-        {"http://example.gr", false},      {"http://127.0.0.1.nip.io", false}, {"http://128.0.0.1", false},
-        {"ftp://127.0.0.1", false},        {"https://", false},              {"https://host/path", false},
-        {"https://user@host", false},      {"https://host/?q=1", false},     {"127.0.0.1:80", false},
+        {"http://127.0.0.1:8080", true},
+        {"http://127.4.5.6", true},
+        {"http://localhost:9", true},
+        {"http://[::1]:4000", true},
+        {"https://10.0.0.1", true},
+        {"http://10.0.0.1", false},
+        {"http://example.gr", false},
+        {"http://127.0.0.1.nip.io", false},
+        {"http://128.0.0.1", false},
+        {"ftp://127.0.0.1", false},
+        {"https://", false},
+        {"https://host/path", false},
+        {"https://user@host", false},
+        {"https://host/?q=1", false},
+        {"127.0.0.1:80", false},
     };
     for (const auto& [origin, accepted] : cases) {
         const std::string result = error_of(services_json(origin, R"("https://login.example.gr")", "https://p.gr"));
@@ -75,8 +81,7 @@ TEST(ServiceSettings, plainHttpOnlyOnLoopback)
     EXPECT_NE(refused.find("https"), std::string::npos) << refused;
 }
 
-TEST(ServiceSettings, missingOrInvalidFileNamesTheFile)
-{
+TEST(ServiceSettings, missingOrInvalidFileNamesTheFile) {
     TempHome home;
     const std::string path = services_path().string();
     try {

@@ -16,8 +16,7 @@ namespace korvel::test {
 
 class TempHome {
 public:
-    TempHome()
-    {
+    TempHome() {
         for (const char* name : {"HOME", "APPDATA", "XDG_CONFIG_HOME"}) {
             const char* value = std::getenv(name);
             saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -26,8 +25,7 @@ public:
         ::unsetenv("APPDATA");
         ::setenv("XDG_CONFIG_HOME", (dir_.path().toStdString() + "/config").c_str(), 1);
     }
-    ~TempHome()
-    {
+    ~TempHome() {
         for (const auto& [name, value] : saved_) {
             if (value) {
                 ::setenv(name.c_str(), value->c_str(), 1);
@@ -38,13 +36,11 @@ public:
     }
     std::filesystem::path path() const { return dir_.path().toStdString(); }
 
-    static void write(const std::filesystem::path& file, const std::string& bytes)
-    {
+    static void write(const std::filesystem::path& file, const std::string& bytes) {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
     }
-    static std::string read(const std::filesystem::path& file)
-    {
+    static std::string read(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }

@@ -2,29 +2,25 @@
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace korvel::platform;
 
 namespace {
 
-std::span<const unsigned char> bytes_of(const std::string& text)
-{
+std::span<const unsigned char> bytes_of(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-std::string text_of(const SecretBytes& bytes)
-{
+std::string text_of(const SecretBytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 } // namespace
 
-TEST(DataProtection, roundTripWithAPrivateKeyCreatedOnFirstUse)
-{
+TEST(DataProtection, roundTripWithAPrivateKeyCreatedOnFirstUse) {
     QTemporaryDir dir;
     ::setenv("XDG_CONFIG_HOME", dir.path().toStdString().c_str(), 1);
     ASSERT_FALSE(std::filesystem::exists(data_protection_key_path()));
@@ -47,8 +43,7 @@ TEST(DataProtection, roundTripWithAPrivateKeyCreatedOnFirstUse)
               1);
 }
 
-TEST(DataProtection, foreignAlteredOrTruncatedBlobsAreRefused)
-{
+TEST(DataProtection, foreignAlteredOrTruncatedBlobsAreRefused) {
     QTemporaryDir dir;
     ::setenv("XDG_CONFIG_HOME", dir.path().toStdString().c_str(), 1);
     const auto blob = protect(bytes_of("secret"), "d");
