@@ -1,0 +1,66 @@
+// korvel-cli validate PROJECT [--practice]: the theory check (or, with --practice, the practice
+// check with complete rows required) of a project file as it stands, one message a line.
+// Exit status: 0 when it passes, 1 with messages, 2 when the file cannot be read.
+
+#include "app/cli_registry.h"
+#include "core/practice_rules.h"
+#include "core/records.h"
+#include "core/theory_rules.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace {
+
+using korvel::cli::print_error;
+using korvel::cli::print_line;
+
+std::optional<korvel::Project> read_project(const std::string& path) {
+    const QString file_name = QString::fromStdString(path);
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        print_error("Δεν ήταν δυνατό να ανοίξει το έργο: " + file.errorString().toStdString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    const korvel::Json json = korvel::Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        print_error("Δεν ήταν δυνατό να ανοίξει το έργο: το αρχείο δεν είναι έγκυρο έργο JSON.");
+        return std::nullopt;
+    }
+    return korvel::Project::from_json(json);
+}
+
+int validate_command(const std::vector<std::string>& args) {
+    std::optional<std::string> path;
+    bool practice = false;
+    for (const std::string& arg : args) {
+        if (arg == "--practice") {
+            practice = true;
+        } else if (!path && arg.rfind("--", 0) != 0) {
+            path = arg;
+        } else {
+            path.reset();
+            break;
+        }
+    }
+    if (!path) {
+        print_error("Χρήση: korvel-cli validate ΕΡΓΟ [--practice]");
+        return 2;
+    }
+    const std::optional<korvel::Project> project = read_project(*path);
+    if (!project) {
+        return 2;
+    }
+    const std::vector<std::string> messages =
+        practice ? korvel::validate_practice_project(*project, true) : korvel::validate_project(*project);
+    for (const std::string& message : messages) {
+        print_line(message);
+    }
+    return messages.empty() ? 0 : 1;
+}
+
+const korvel::cli::Registration registration("validate", validate_command);
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "exporter/document_project.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace korvel {
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (part.empty()) {
+            continue;
+        }
+        if (!out.empty()) {
+            out += separator;
+        }
+        out += part;
+    }
+    return out;
+}
+
+// "8:05" or "08:05"; nothing else in the text.
+std::optional<int> minutes_of_day(std::string_view text) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{1,2})$"));
+    const auto match = pattern.match(qt(trimmed(text)));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const int hours = match.captured(1).toInt();
+    const int minutes = match.captured(2).toInt();
+    if (hours > 23 || minutes > 59) {
+        return std::nullopt;
+    }
+    return hours * 60 + minutes;
+}
+
+std::optional<double> decimal_number(std::string text) {
+    for (char& c : text) {
+        if (c == ',') {
+            c = '.';
+        }
+    }
+    text = trimmed(text);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    // Only plain decimal forms: no hexadecimal, no "inf" or "nan" from strtod.
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!pattern.match(qt(text)).hasMatch()) {
+        return std::nullopt;
+    }
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+FlatPracticeLesson flat_lesson(const PracticeLesson& lesson, const PracticeProgram& program) {
+    return {lesson, program.protocol_number, program.requested_category, program.training_category};
+}
+
+void narrow_student(DocumentProject& doc, const std::string& protocol_number, const std::string& requested_category,
+                    const std::string& protocol_raw) {
+    doc.student.protocol_number = protocol_number;
+    doc.student.requested_category = requested_category;
+    doc.student.protocol_raw = protocol_raw;
+    doc.student.protocol_entries = {ProtocolEntry{protocol_number, requested_category, {}}};
+    doc.protocol_entries = doc.student.protocol_entries;
+}
+
+} // namespace
+
+std::string safe_text(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\r') {
+            c = ' ';
+        }
+    }
+    return trimmed(out);
+}
+
+std::string safe_value_text(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+        return {};
+    case Json::value_t::boolean:
+        return value.get<bool>() ? "True" : "";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return value.get<long long>() == 0 ? std::string() : value.dump();
+    case Json::value_t::number_float:
+        return value.get<double>() == 0.0 ? std::string() : value.dump();
+    case Json::value_t::string:
+        return safe_text(std::string_view(value.get_ref<const std::string&>()));
+    default:
+        return value.empty() ? std::string() : safe_text(std::string_view(value.dump()));
+    }
+}
+
+std::array<std::string, 7> lesson_row_values(const TheoryLesson& lesson) {
+    return {safe_text(lesson.date),       safe_text(lesson.instructor), safe_text(lesson.kind),
+            safe_text(lesson.hours),      safe_text(lesson.start),      safe_text(lesson.end),
+            safe_text(lesson.description)};
+}
+
+std::array<std::string, 7> practice_row_values(const PracticeLesson& lesson) {
+    return {safe_text(lesson.date),
+            safe_text(lesson.vehicle),
+            safe_text(lesson.category),
+            safe_text(lesson.instructor),
+            format_hours(practice_hours_value(lesson)),
+            safe_text(lesson.start),
+            safe_text(lesson.end)};
+}
+
+// --- Narrowing ----------------------------------------------------------------------------------
+
+std::vector<TheoryProgram> theory_programs(const Project& project) {
+    if (!project.theory_programs.empty()) {
+        return project.theory_programs;
+    }
+    return {TheoryProgram::make(project.student.protocol_number, project.student.requested_category,
+                                project.student.protocol_raw, project.training_category, project.default_instructor,
+                                true, project.lessons)};
+}
+
+std::string normalise_practice_category(std::string_view category) {
+    const QString upper = qt(safe_text(category)).toUpper();
+    QString text = upper;
+    text.replace(QChar(u'A'), QChar(u'Α')).replace(QChar(u'B'), QChar(u'Β'));
+    text = text.simplified();
+    if (text.contains(QStringLiteral("ΜΟΤΟ")) || text.contains(QStringLiteral("MOTO")) ||
+        text == QStringLiteral("Α1") || text == QStringLiteral("Α2") || text == QStringLiteral("ΑΜ") ||
+        text == QStringLiteral("Α")) {
+        return "ΜΟΤΟ";
+    }
+    if ((text.contains(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ")) && text.contains(QChar(u'Β'))) || text == QStringLiteral("ΒΕ") ||
+        text == QStringLiteral("Β")) {
+        return "ΕΡΑΣΙΤΕΧΝΙΚΗ Β";
+    }
+    if (upper.contains(QChar(u'C'))) {
+        return "ΕΠΑΓΓΕΛΜΑΤΙΚΗ C";
+    }
+    if (upper.contains(QChar(u'D'))) {
+        return "ΕΠΑΓΓΕΛΜΑΤΙΚΗ D";
+    }
+    return text.toStdString();
+}
+
+std::vector<PracticeProgram> practice_programs(const Project& project) {
+    if (!project.practice_programs.empty()) {
+        // The flat list repeats these programs' own lessons (it is written beside them for
+        // older readers), so it is not distributed again here.
+        return project.practice_programs;
+    }
+    std::vector<PracticeProgram> programs;
+    for (const TheoryProgram& theory : theory_programs(project)) {
+        PracticeProgram program;
+        program.protocol_number = theory.protocol_number;
+        program.requested_category = theory.requested_category;
+        program.protocol_raw = theory.protocol_raw;
+        program.training_category = theory.training_category;
+        programs.push_back(std::move(program));
+    }
+    std::vector<std::string> program_categories;
+    for (const PracticeProgram& program : programs) {
+        const std::string& category =
+            safe_text(program.training_category).empty() ? program.requested_category : program.training_category;
+        program_categories.push_back(normalise_practice_category(category));
+    }
+    for (const FlatPracticeLesson& flat : project.practice_lessons) {
+        const std::string protocol = safe_text(flat.protocol_number);
+        const std::string category = normalise_practice_category(flat.lesson.category);
+        std::size_t target = 0;
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const bool same_protocol = !protocol.empty() && safe_text(programs[i].protocol_number) == protocol;
+            const bool same_category = !category.empty() && program_categories[i] == category;
+            if (same_protocol || same_category) {
+                target = i;
+                break;
+            }
+        }
+        programs[target].lessons.push_back(flat.lesson);
+    }
+    return programs;
+}
+
+DocumentProject project_for_theory_program(const Project& project, const TheoryProgram& program) {
+    DocumentProject doc(project);
+    narrow_student(doc, program.protocol_number, program.requested_category, program.protocol_raw);
+    doc.training_category = program.training_category;
+    doc.default_instructor = program.default_instructor;
+    doc.lessons = program.lessons;
+    doc.theory_programs = {program};
+    return doc;
+}
+
+DocumentProject project_for_practice_program(const Project& project, const PracticeProgram& program) {
+    DocumentProject doc(project);
+    narrow_student(doc, program.protocol_number, program.requested_category, program.protocol_raw);
+    doc.training_category = program.training_category;
+    doc.practice_lessons.clear();
+    for (const PracticeLesson& lesson : program.lessons) {
+        doc.practice_lessons.push_back(flat_lesson(lesson, program));
+    }
+    doc.practice_programs = {program};
+    return doc;
+}
+
+std::vector<DocumentProject> theory_document_projects(const Project& project) {
+    std::vector<DocumentProject> out;
+    for (const TheoryProgram& program : theory_programs(project)) {
+        out.push_back(project_for_theory_program(project, program));
+    }
+    return out;
+}
+
+std::vector<DocumentProject> practice_document_projects(const Project& project) {
+    std::vector<DocumentProject> out;
+    for (const PracticeProgram& program : practice_programs(project)) {
+        out.push_back(project_for_practice_program(project, program));
+    }
+    return out;
+}
+
+// --- Shared pieces ------------------------------------------------------------------------------
+
+std::vector<DocumentProtocolEntry> protocol_entries(const Project& project) {
+    const auto collect = [](const auto& records) {
+        std::vector<DocumentProtocolEntry> out;
+        for (const auto& record : records) {
+            DocumentProtocolEntry entry{safe_text(record.protocol_number), safe_text(record.requested_category)};
+            if (entry.protocol_number.empty() && entry.requested_category.empty()) {
+                continue;
+            }
+            if (std::find(out.begin(), out.end(), entry) == out.end()) {
+                out.push_back(std::move(entry));
+            }
+        }
+        return out;
+    };
+    if (auto entries = collect(project.student.protocol_entries); !entries.empty()) {
+        return entries;
+    }
+    if (auto entries = collect(project.protocol_entries); !entries.empty()) {
+        return entries;
+    }
+    if (auto entries = collect(project.theory_programs); !entries.empty()) {
+        return entries;
+    }
+    return collect(std::vector<Student>{project.student});
+}
+
+std::string protocol_summary(const Project& project) {
+    std::vector<std::string> parts;
+    for (const DocumentProtocolEntry& entry : protocol_entries(project)) {
+        parts.push_back(join({entry.protocol_number, entry.requested_category}, " - "));
+    }
+    return join(parts, " | ");
+}
+
+int total_teaching_hours(const Project& project) {
+    int hours = 0;
+    for (const TheoryLesson& lesson : project.lessons) {
+        if (!safe_text(lesson.date).empty()) {
+            ++hours;
+        }
+    }
+    return hours;
+}
+
+std::vector<std::string> stamp_lines(const Project& project) {
+    const SchoolFields& school = project.school;
+    const auto labelled = [](std::string_view label, const std::string& value) {
+        const std::string text = safe_text(value);
+        return text.empty() ? std::string() : std::string(label) + text;
+    };
+    std::vector<std::string> lines = {
+        safe_text(school.school_name),
+        safe_text(school.school_address),
+        join({labelled("ΤΗΛ: ", school.school_phone), labelled("EMAIL: ", school.school_email)}, " | "),
+        join({labelled("ΑΦΜ: ", school.school_afm), labelled("ΔΟΥ: ", school.school_doy)}, " | "),
+        labelled("ΑΡ. ΑΔΕΙΩΝ: ", school.school_licences),
+    };
+    const QStringList extra = qt(school.school_stamp_extra).split(QChar(u'\n'));
+    for (const QString& line : extra) {
+        lines.push_back(safe_text(line.toStdString()));
+    }
+    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+    return lines;
+}
+
+SignatureDetails signature_details(const Project& project, std::string_view document_type) {
+    if (document_type == PRACTICE_DOCUMENT) {
+        return {"Ο ΙΔΙΟΚΤΗΤΗΣ ΤΗΣ ΣΧΟΛΗΣ", safe_text(project.school.school_owner)};
+    }
+    return {"Ο ΔΙΕΥΘΥΝΤΗΣ ΣΠΟΥΔΩΝ", safe_text(project.school.study_director)};
+}
+
+double practice_hours_value(const PracticeLesson& lesson) {
+    if (const auto typed = decimal_number(lesson.teaching_hours)) {
+        return *typed;
+    }
+    const auto start = minutes_of_day(lesson.start);
+    const auto end = minutes_of_day(lesson.end);
+    if (!start || !end || *end <= *start) {
+        return 0;
+    }
+    // A teaching hour lasts 45 minutes.
+    return (*end - *start) / 45.0;
+}
+
+std::string format_hours(double hours) {
+    const double whole = std::round(hours);
+    char buffer[64];
+    if (std::fabs(hours - whole) < 0.0001) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", whole == 0 ? 0.0 : whole);
+        return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.2f", hours);
+    std::string text = buffer;
+    for (char& c : text) {
+        if (c == '.') {
+            c = ',';
+        }
+    }
+    return text;
+}
+
+PracticeSummary practice_summary(const Project& project) {
+    PracticeSummary summary;
+    for (const FlatPracticeLesson& flat : project.practice_lessons) {
+        const std::string date = trimmed(flat.lesson.date);
+        if (date.empty()) {
+            continue;
+        }
+        const double hours = practice_hours_value(flat.lesson);
+        std::string category = trimmed(flat.lesson.category);
+        if (category.empty()) {
+            category = "Χωρίς κατηγορία";
+        }
+        summary.total += hours;
+        summary.by_day[date] += hours;
+        summary.by_category[category] += hours;
+    }
+    return summary;
+}
+
+} // namespace korvel

@@ -1,0 +1,42 @@
+#pragma once
+
+// The school's particulars that every declaration prints in its header, stamp and signature.
+// Application-modal while open; "Αποθήκευση" hands the ten values to the save action and closes
+// only when the action reports success, so nothing typed is lost when the settings cannot be
+// written.
+
+#include "core/records.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace korvel::ui {
+
+class UserDialogs;
+
+class SchoolSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    using SaveAction = std::function<bool(const SchoolFields&)>;
+
+    SchoolSettingsDialog(QWidget* parent, const Settings& settings, UserDialogs& dialogs, SaveAction on_save);
+
+    // The values as they would be saved: one-line fields trimmed, the stamp lines trimmed at
+    // both ends with their inner line feeds kept.
+    SchoolFields values() const;
+
+    void save();
+
+private:
+    UserDialogs& dialogs_;
+    SaveAction on_save_;
+    std::map<std::string, QLineEdit*> fields_;
+    QPlainTextEdit* stamp_ = nullptr;
+};
+
+} // namespace korvel::ui

@@ -1,0 +1,50 @@
+#pragma once
+
+// Every message box, file dialog and one-line question of the windows goes through this
+// interface, so that tests can script the answers and read back what was shown. The window
+// that owns an instance passes itself as the parent.
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace korvel::ui {
+
+// One entry of a file dialog's type list: a label such as "Έργο ΔΕΕ" and a pattern "*.dee.json".
+struct FileType {
+    QString label;
+    QString pattern;
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A yes/no question; true for "Ναι".
+    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // Paths chosen by the user; an empty text when the dialog was cancelled.
+    virtual QString open_file(QWidget* parent, const QString& title, const QList<FileType>& types) = 0;
+    virtual QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
+                              const QList<FileType>& types, const QString& proposed_name) = 0;
+    virtual QString choose_folder(QWidget* parent, const QString& title) = 0;
+
+    // A one-line text; none when cancelled.
+    virtual std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
+                                            const QString& initial = {}) = 0;
+};
+
+// The dialogs the user sees: Qt's own, with every button and label in Greek.
+std::unique_ptr<UserDialogs> make_qt_user_dialogs();
+
+// "PDF (*.pdf);;JSON (*.json)" from a type list.
+QString file_type_filter(const QList<FileType>& types);
+
+} // namespace korvel::ui

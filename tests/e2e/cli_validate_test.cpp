@@ -1,0 +1,110 @@
+#include "core/practice_rules.h"
+#include "core/records.h"
+#include "core/theory_rules.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korvel;
+
+namespace {
+
+struct CliRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun run_cli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(KORVEL_CLI), QStringList{QStringLiteral("validate")} + args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+std::string lines(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const auto& m : messages) {
+        text += m + "\n";
+    }
+    return text;
+}
+
+Project sample_project() {
+    Project p;
+    p.student.last_name = "Νικολάου";
+    p.student.first_name = "Μαρία";
+    p.student.created_at = "01/05/2025 10:00:00";
+    p.student.issue_date = "01/05/2025";
+    TheoryLesson lesson;
+    lesson.date = "10/05/2025";
+    lesson.instructor = "Γεωργίου";
+    lesson.start = "08:00";
+    lesson.end = "08:45";
+    p.theory_programs = {TheoryProgram::make("111/2025", "B", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, {lesson})};
+    PracticeProgram practice;
+    practice.protocol_number = "111/2025";
+    practice.requested_category = "B";
+    practice.lessons = {{"12/05/2025", "ΙΚΑ-1", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "Γεωργίου", "1", "08:00", "08:45"}};
+    p.practice_programs = {practice};
+    return p;
+}
+
+} // namespace
+
+TEST(CliValidate, PassingProjectPrintsNothing) {
+    QTemporaryDir dir;
+    const QString path = write_file(dir, "ok.dee.json", QByteArray::fromStdString(sample_project().to_json().dump(2)));
+    for (const QStringList& args : {QStringList{path}, QStringList{path, "--practice"}}) {
+        const CliRun run = run_cli(args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CliValidate, PrintsTheoryOrPracticeMessagesOneALine) {
+    Project p = sample_project();
+    p.student.first_name.clear();
+    p.theory_programs[0].lessons[0].end = "07:00";
+    p.practice_programs[0].lessons[0].vehicle.clear();
+    QTemporaryDir dir;
+    const QString path = write_file(dir, "bad.dee.json", QByteArray::fromStdString(p.to_json().dump(2)));
+
+    const CliRun theory = run_cli({path});
+    EXPECT_EQ(theory.exit_code, 1);
+    EXPECT_EQ(theory.out, lines(validate_project(p)));
+    EXPECT_NE(theory.out.find("Λείπει το ονοματεπώνυμο του υποψηφίου.\n"), std::string::npos);
+
+    const CliRun practice = run_cli({"--practice", path});
+    EXPECT_EQ(practice.exit_code, 1);
+    EXPECT_EQ(practice.out, lines(validate_practice_project(p, true)));
+    EXPECT_EQ(practice.out,
+              "111/2025 - B / γραμμή 1: απαιτούνται ημερομηνία, όχημα, κατηγορία, εκπαιδευτής και ώρες.\n");
+}
+
+TEST(CliValidate, UnreadableFileOrBadJsonExitsWithAGreekMessage) {
+    QTemporaryDir dir;
+    const QString bad_json = write_file(dir, "bad.json", "{\"student\": ");
+    const QString not_record = write_file(dir, "list.json", "[1, 2]");
+    for (const QString& path : {bad_json, not_record, dir.filePath("missing.dee.json")}) {
+        const CliRun run = run_cli({path});
+        EXPECT_EQ(run.exit_code, 2) << path.toStdString();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Δεν ήταν δυνατό να ανοίξει το έργο: ", 0), 0u) << run.err;
+    }
+    const CliRun usage = run_cli({});
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_NE(usage.err.find("validate"), std::string::npos);
+}

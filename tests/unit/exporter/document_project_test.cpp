@@ -1,0 +1,255 @@
+#include "exporter/document_project.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvel;
+
+namespace {
+
+TheoryLesson theory_row(std::string date, std::string hours = "1") {
+    TheoryLesson lesson;
+    lesson.date = std::move(date);
+    lesson.hours = std::move(hours);
+    return lesson;
+}
+
+PracticeLesson practice_row(std::string teaching_hours, std::string start = {}, std::string end = {}) {
+    PracticeLesson lesson;
+    lesson.teaching_hours = std::move(teaching_hours);
+    lesson.start = std::move(start);
+    lesson.end = std::move(end);
+    return lesson;
+}
+
+Project two_protocol_project() {
+    Project project;
+    project.school.school_name = "Σχολή Οδηγών";
+    project.student.last_name = "Παπαδόπουλος";
+    project.student.protocol_number = "111/2024 | 222/2024";
+    project.student.requested_category = "Β / Α1";
+    project.student.protocol_entries = {{"111/2024", "Β", "raw 1"}, {"222/2024", "Α1", "raw 2"}};
+    project.protocol_entries = project.student.protocol_entries;
+    project.theory_programs = {
+        TheoryProgram::make("111/2024", "Β", "raw 1", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "Α / Νίκου", true, {theory_row("01/02/2025")}),
+        TheoryProgram::make("222/2024", "Α1", "raw 2", "ΜΟΤΟ Α1", "Β / Γεωργίου", false,
+                            {theory_row("02/02/2025"), theory_row("")}),
+    };
+    project.training_category = "ΕΡΑΣΙΤΕΧΝΙΚΗ Β";
+    project.default_instructor = "Α / Νίκου";
+    project.lessons = project.theory_programs[0].lessons;
+    return project;
+}
+
+} // namespace
+
+TEST(DocumentProject, TheoryNarrowingKeepsOneProgramAndItsProtocol) {
+    const Project project = two_protocol_project();
+    const auto docs = theory_document_projects(project);
+    ASSERT_EQ(docs.size(), 2u);
+
+    const DocumentProject& second = docs[1];
+    EXPECT_EQ(second.student.protocol_number, "222/2024");
+    EXPECT_EQ(second.student.requested_category, "Α1");
+    EXPECT_EQ(second.student.protocol_raw, "raw 2");
+    ASSERT_EQ(second.student.protocol_entries.size(), 1u);
+    EXPECT_EQ(second.student.protocol_entries[0].protocol_number, "222/2024");
+    EXPECT_EQ(second.protocol_entries, second.student.protocol_entries);
+    EXPECT_EQ(second.training_category, "ΜΟΤΟ Α1");
+    EXPECT_EQ(second.default_instructor, "Β / Γεωργίου");
+    EXPECT_EQ(second.lessons.size(), 2u);
+    ASSERT_EQ(second.theory_programs.size(), 1u);
+    EXPECT_FALSE(second.theory_programs[0].same_instructor);
+    EXPECT_EQ(second.student.last_name, "Παπαδόπουλος");
+    EXPECT_EQ(second.school.school_name, "Σχολή Οδηγών");
+    EXPECT_EQ(protocol_summary(second), "222/2024 - Α1");
+    EXPECT_EQ(total_teaching_hours(second), 1);
+    // The source project is untouched.
+    EXPECT_EQ(project.theory_programs.size(), 2u);
+    EXPECT_EQ(project.student.protocol_entries.size(), 2u);
+}
+
+TEST(DocumentProject, PracticeNarrowingKeepsTheTheoryFields) {
+    Project project = two_protocol_project();
+    PracticeProgram moto;
+    moto.protocol_number = "222/2024";
+    moto.requested_category = "Α1";
+    moto.training_category = "ΜΟΤΟ Α1";
+    moto.default_instructor = "Γ";
+    moto.lessons = {practice_row("2")};
+    project.practice_programs = {PracticeProgram{}, moto};
+    project.practice_lessons = {{practice_row("1"), "111/2024", "Β", ""}, {practice_row("2"), "222/2024", "Α1", ""}};
+
+    const auto docs = practice_document_projects(project);
+    ASSERT_EQ(docs.size(), 2u);
+    const DocumentProject& doc = docs[1];
+    EXPECT_EQ(doc.student.protocol_number, "222/2024");
+    EXPECT_EQ(doc.training_category, "ΜΟΤΟ Α1");
+    EXPECT_EQ(doc.default_instructor, "Α / Νίκου"); // kept from the project
+    EXPECT_EQ(doc.theory_programs.size(), 2u);
+    EXPECT_EQ(doc.lessons.size(), 1u);
+    ASSERT_EQ(doc.practice_programs.size(), 1u);
+    ASSERT_EQ(doc.practice_lessons.size(), 1u); // the flat list is not added to stored programs
+    EXPECT_EQ(doc.practice_lessons[0].lesson.teaching_hours, "2");
+    EXPECT_EQ(doc.practice_lessons[0].protocol_number, "222/2024");
+    EXPECT_TRUE(docs[0].practice_lessons.empty());
+    EXPECT_EQ(docs[0].student.protocol_number, "");
+}
+
+TEST(DocumentProject, OlderFlatFieldsGiveOneTheoryProgram) {
+    Project project;
+    project.student.protocol_number = "5/2023";
+    project.student.requested_category = "Β";
+    project.training_category = "ΕΡΑΣΙΤΕΧΝΙΚΗ Β";
+    project.lessons = {theory_row("01/01/2024"), theory_row("02/01/2024")};
+    const auto docs = theory_document_projects(project);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].student.protocol_number, "5/2023");
+    EXPECT_EQ(docs[0].lessons.size(), 2u);
+    EXPECT_EQ(docs[0].training_category, "ΕΡΑΣΙΤΕΧΝΙΚΗ Β");
+
+    const auto empty = theory_document_projects(Project{});
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0].lessons.empty());
+    EXPECT_EQ(practice_document_projects(Project{}).size(), 1u);
+}
+
+TEST(DocumentProject, FlatPracticeLessonsGoToTheProgramOfTheirCategory) {
+    Project project;
+    project.theory_programs = {TheoryProgram::make("", "Β"), TheoryProgram::make("", "Α2")};
+    auto lesson = [](std::string category, std::string date) {
+        PracticeLesson l;
+        l.category = std::move(category);
+        l.date = std::move(date);
+        return FlatPracticeLesson{l, "", "", ""};
+    };
+    project.practice_lessons = {lesson("B", "1"), lesson("ΜΟΤΟ Α2", "2"), lesson("", "3"), lesson("B", "4")};
+    const auto programs = practice_programs(project);
+    ASSERT_EQ(programs.size(), 2u);
+    ASSERT_EQ(programs[0].lessons.size(), 3u);
+    EXPECT_EQ(programs[0].lessons[0].date, "1");
+    EXPECT_EQ(programs[0].lessons[1].date, "3");
+    EXPECT_EQ(programs[0].lessons[2].date, "4");
+    ASSERT_EQ(programs[1].lessons.size(), 1u);
+    EXPECT_EQ(programs[1].lessons[0].date, "2");
+
+    // A protocol number match wins over the first program.
+    project.theory_programs = {TheoryProgram::make("1/2024", "Β"), TheoryProgram::make("2/2024", "Β")};
+    project.practice_lessons = {{PracticeLesson{}, "2/2024", "", ""}};
+    EXPECT_EQ(practice_programs(project)[1].lessons.size(), 1u);
+}
+
+TEST(DocumentProject, CategoryNormalisation) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"B", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"},  {"Β", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}, {" ερασιτεχνικη  b ", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"},
+        {"ΒΕ", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}, {"A1", "ΜΟΤΟ"},          {"ΜΟΤΟ Α2", "ΜΟΤΟ"},
+        {"moto", "ΜΟΤΟ"},         {"ΑΜ", "ΜΟΤΟ"},          {"C1E", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ C"},
+        {"D", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ D"}, {"Τρακτέρ", "ΤΡΑΚΤΈΡ"},  {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalise_practice_category(c.in), c.out) << c.in;
+    }
+}
+
+TEST(DocumentProject, ProtocolEntriesAreDistinctAndFallBackInOrder) {
+    Project project;
+    project.student.protocol_entries = {{"111", "Β", ""}, {"111", "Β", "x"}, {"", "Α2", ""}, {"", "", "raw"}};
+    EXPECT_EQ(protocol_summary(project), "111 - Β | Α2");
+
+    project.student.protocol_entries.clear();
+    project.protocol_entries = {{"9/2020", "", ""}};
+    EXPECT_EQ(protocol_summary(project), "9/2020");
+
+    project.protocol_entries.clear();
+    project.theory_programs = {TheoryProgram::make("7/2021", "C")};
+    EXPECT_EQ(protocol_summary(project), "7/2021 - C");
+
+    project.theory_programs.clear();
+    project.student.requested_category = "Β";
+    EXPECT_EQ(protocol_summary(project), "Β");
+    EXPECT_EQ(protocol_summary(Project{}), "");
+}
+
+TEST(DocumentProject, TheoryHoursCountDatedRowsOnly) {
+    Project project;
+    for (int i = 0; i < 28; ++i) {
+        project.lessons.push_back(theory_row(i < 26 ? "01/02/2025" : "  ", "3"));
+    }
+    EXPECT_EQ(total_teaching_hours(project), 26);
+}
+
+TEST(DocumentProject, StampLinesAndSignature) {
+    Project project;
+    EXPECT_TRUE(stamp_lines(project).empty());
+    project.school.school_phone = " 2101234567 ";
+    EXPECT_EQ(stamp_lines(project), std::vector<std::string>{"ΤΗΛ: 2101234567"});
+
+    project.school = {"Σχολή", "12/2020",   "Οδός 1",     "210",        "a@b.gr",
+                      "0999",  "Α' Αθηνών", "Ιδιοκτήτης", "Διευθυντής", "\n  Γραμμή 1 \r\n\n Γραμμή 2\n"};
+    const std::vector<std::string> expected = {
+        "Σχολή",    "Οδός 1",  "ΤΗΛ: 210 | EMAIL: a@b.gr", "ΑΦΜ: 0999 | ΔΟΥ: Α' Αθηνών", "ΑΡ. ΑΔΕΙΩΝ: 12/2020",
+        "Γραμμή 1", "Γραμμή 2"};
+    EXPECT_EQ(stamp_lines(project), expected);
+
+    const auto theory = signature_details(project, THEORY_DOCUMENT);
+    EXPECT_EQ(theory.title, "Ο ΔΙΕΥΘΥΝΤΗΣ ΣΠΟΥΔΩΝ");
+    EXPECT_EQ(theory.signer, "Διευθυντής");
+    const auto practice = signature_details(project, PRACTICE_DOCUMENT);
+    EXPECT_EQ(practice.title, "Ο ΙΔΙΟΚΤΗΤΗΣ ΤΗΣ ΣΧΟΛΗΣ");
+    EXPECT_EQ(practice.signer, "Ιδιοκτήτης");
+}
+
+TEST(DocumentProject, PracticeHoursAndTheirText) {
+    const struct {
+        PracticeLesson lesson;
+        double hours;
+        const char* text;
+    } cases[] = {
+        {practice_row("1,5"), 1.5, "1,50"},
+        {practice_row(" 2 "), 2, "2"},
+        {practice_row("", "08:00", "09:30"), 2, "2"},
+        {practice_row("", "8:00", "9:00"), 4.0 / 3.0, "1,33"},
+        {practice_row("", "10:00", "09:00"), 0, "0"},
+        {practice_row("", "10:00", "25:00"), 0, "0"},
+        {practice_row("abc", "08:00", "08:45"), 1, "1"},
+        {practice_row("nan", "", ""), 0, "0"},
+        {practice_row("", "", ""), 0, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(practice_hours_value(c.lesson), c.hours, 1e-9) << c.lesson.teaching_hours;
+        EXPECT_EQ(format_hours(practice_hours_value(c.lesson)), c.text) << c.lesson.teaching_hours;
+    }
+    EXPECT_EQ(format_hours(12.5), "12,50");
+    EXPECT_EQ(format_hours(2.99996), "3");
+    // An older row that holds only `hours` reads it as its teaching hours.
+    EXPECT_EQ(practice_hours_value(PracticeLesson::from_json(Json::parse(R"({"hours": "3"})"))), 3);
+}
+
+TEST(DocumentProject, PracticeSummaryCountsDatedRows) {
+    Project project;
+    auto row = [](std::string date, std::string category, std::string hours) {
+        PracticeLesson l = practice_row(std::move(hours));
+        l.date = std::move(date);
+        l.category = std::move(category);
+        return FlatPracticeLesson{l, "", "", ""};
+    };
+    project.practice_lessons = {row("01/02/2025", "Β", "2"), row("01/02/2025", "", "1"), row("", "Β", "3"),
+                                row("02/02/2025", "Β", "1,5")};
+    const PracticeSummary summary = practice_summary(project);
+    EXPECT_DOUBLE_EQ(summary.total, 4.5);
+    EXPECT_DOUBLE_EQ(summary.by_day.at("01/02/2025"), 3);
+    EXPECT_DOUBLE_EQ(summary.by_day.at("02/02/2025"), 1.5);
+    EXPECT_DOUBLE_EQ(summary.by_category.at("Β"), 3.5);
+    EXPECT_DOUBLE_EQ(summary.by_category.at("Χωρίς κατηγορία"), 1);
+}
+
+TEST(DocumentProject, SafeTextCleansAnyValue) {
+    EXPECT_EQ(safe_text(std::string_view("  α\r\nβ  \n")), "α \nβ");
+    EXPECT_EQ(safe_value_text(Json(nullptr)), "");
+    EXPECT_EQ(safe_value_text(Json(false)), "");
+    EXPECT_EQ(safe_value_text(Json(0)), "");
+    EXPECT_EQ(safe_value_text(Json(12)), "12");
+    EXPECT_EQ(safe_value_text(Json(" x ")), "x");
+}
