@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         catalogue = korvel::ui::TavrinApp::load_categories(QStringLiteral(KORVEL_DATA_DIR));
     } catch (const std::exception& error) {
         // Without the catalogue no program can be built: say why and stop.
-        korvel::ui::make_qt_user_dialogs()->error(nullptr, QStringLiteral("Κατάλογος εκπαίδευσης"),
+        korvel::ui::make_qt_user_dialogs()->error(nullptr, QStringLiteral("Κατάλογος ειδών εκπαίδευσης"),
                                                   QString::fromUtf8(error.what()));
         return 1;
     }

@@ -99,9 +99,25 @@ Json TheoryLesson::to_json() const
                 {"description", description}, {"lesson_id", lesson_id}};
 }
 
+bool TheoryLesson::operator==(const TheoryLesson& other) const
+{
+    return date == other.date && instructor == other.instructor && kind == other.kind && hours == other.hours &&
+           start == other.start && end == other.end && description == other.description &&
+           lesson_id == other.lesson_id;
+}
+
 TheoryLesson TheoryLesson::from_json(const Json& j)
 {
     TheoryLesson l;
+    const std::pair<const char*, Key> keys[] = {{"date", DATE},   {"instructor", INSTRUCTOR},
+                                                {"kind", KIND},   {"hours", HOURS},
+                                                {"start", START}, {"end", END},
+                                                {"description", DESCRIPTION}};
+    for (const auto& [name, bit] : keys) {
+        if (!json_has(j, name)) {
+            l.absent_keys |= bit;
+        }
+    }
     l.date = json_text(j, "date");
     l.instructor = json_text(j, "instructor");
     l.kind = json_text(j, "kind");
@@ -418,6 +434,7 @@ Settings Settings::from_json(const Json& j)
     if (!j.is_object()) {
         return s;
     }
+    s.has_school_owner = json_has(j, "school_owner");
     for (const auto& [key, value] : j.items()) {
         if (key == "instructors") {
             if (value.is_array()) {

@@ -25,9 +25,26 @@ struct TheoryLesson {
     std::string description;
     Json lesson_id = ""; // the catalogue's `lesson` value, any JSON value, copied unchanged
 
+    // The seven text keys, as bits of `absent_keys`.
+    enum Key : unsigned {
+        DATE = 1u << 0,
+        INSTRUCTOR = 1u << 1,
+        KIND = 1u << 2,
+        HOURS = 1u << 3,
+        START = 1u << 4,
+        END = 1u << 5,
+        DESCRIPTION = 1u << 6,
+    };
+    // The text keys a lesson read from a file did not have. Laying a saved lesson back onto
+    // the catalogue's rows tells a missing key (take the catalogue's or the program's value)
+    // from an empty one (keep it empty), so the difference has to survive until then. Lessons
+    // built in code have every key; to_json always writes them all; equality ignores this.
+    unsigned absent_keys = 0;
+    bool has(Key key) const { return (absent_keys & key) == 0; }
+
     Json to_json() const;
     static TheoryLesson from_json(const Json& j);
-    bool operator==(const TheoryLesson&) const = default;
+    bool operator==(const TheoryLesson& other) const;
 };
 
 struct ProtocolEntry {
@@ -181,6 +198,10 @@ struct Settings {
     Json vehicles = Json::array(); // records with `plate` and `category`
     SchoolFields school;
     Json extra = Json::object();
+    // False only for a record read from JSON without a `school_owner` member: a project then
+    // takes the director of studies as owner. The settings file always has the member once
+    // read, since reading starts from the defaults.
+    bool has_school_owner = true;
 
     Json to_json() const;
     static Settings from_json(const Json& j);

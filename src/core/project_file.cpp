@@ -1,0 +1,143 @@
+#include "core/project_file.h"
+
+#include "core/catalogue.h"
+#include "core/json_file.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+// Whether `key`, when present, holds a list of records.
+bool is_record_list(const Json& record, std::string_view key) {
+    if (!json_has(record, key)) {
+        return true;
+    }
+    const Json& list = record.find(key).value();
+    return list.is_array() && std::all_of(list.begin(), list.end(), [](const Json& item) { return item.is_object(); });
+}
+
+[[noreturn]] void refuse_list(std::string_view where) {
+    throw ProjectFileError("Το αρχείο δεν είναι έγκυρο έργο: το «" + std::string(where) +
+                           "» πρέπει να είναι λίστα εγγραφών.");
+}
+
+void check_structure(const Json& file) {
+    if (!file.is_object()) {
+        throw ProjectFileError("Το αρχείο δεν είναι έγκυρο έργο: το περιεχόμενό του δεν είναι εγγραφή JSON.");
+    }
+    for (const char* key :
+         {"lessons", "theory_programs", "protocol_entries", "practice_programs", "practice_lessons"}) {
+        if (!is_record_list(file, key)) {
+            refuse_list(key);
+        }
+    }
+    if (json_has(file, "student")) {
+        const Json& student = file.find("student").value();
+        if (!student.is_object()) {
+            throw ProjectFileError("Το αρχείο δεν είναι έγκυρο έργο: το «student» δεν είναι εγγραφή.");
+        }
+        if (!is_record_list(student, "protocol_entries")) {
+            refuse_list("student.protocol_entries");
+        }
+    }
+    for (const char* programs : {"theory_programs", "practice_programs"}) {
+        if (!json_has(file, programs)) {
+            continue;
+        }
+        for (const Json& program : file.find(programs).value()) {
+            if (!is_record_list(program, "lessons")) {
+                refuse_list(std::string(programs) + "[].lessons");
+            }
+        }
+    }
+}
+
+} // namespace
+
+void save_project(const QString& path, const Project& project) {
+    Project written = project;
+    written.version = 10;
+    const QString error = write_file_atomically(path, json_file_text(written.to_json()));
+    if (!error.isEmpty()) {
+        throw ProjectFileError("Δεν ήταν δυνατή η αποθήκευση του έργου στο " +
+                               QDir::toNativeSeparators(path).toStdString() + ": " + error.toStdString());
+    }
+}
+
+Json read_project_file(const QString& path) {
+    const JsonFileRead read = read_json_file(path);
+    switch (read.problem) {
+    case JsonFileRead::NONE:
+        break;
+    case JsonFileRead::UNREADABLE:
+        throw ProjectFileError("Δεν ήταν δυνατή η ανάγνωση του αρχείου: " + read.detail.toStdString());
+    case JsonFileRead::BYTE_ORDER_MARK:
+        throw ProjectFileError("Το αρχείο δεν είναι έγκυρο JSON: αρχίζει με σήμανση BOM.");
+    case JsonFileRead::NOT_UTF8:
+        throw ProjectFileError("Το αρχείο δεν είναι κείμενο UTF-8.");
+    case JsonFileRead::NOT_JSON:
+        throw ProjectFileError("Το αρχείο δεν είναι έγκυρο JSON (σφάλμα στο byte " + read.detail.toStdString() + ").");
+    }
+    check_structure(read.value);
+    return read.value;
+}
+
+Project load_project(const QString& path) {
+    return Project::from_json(read_project_file(path));
+}
+
+std::vector<TheoryProgram> opened_theory_programs(const Json& project_file) {
+    std::vector<TheoryProgram> programs;
+    if (json_has(project_file, "theory_programs") && project_file.find("theory_programs")->is_array()) {
+        for (const Json& record : project_file.find("theory_programs").value()) {
+            if (record.is_object()) {
+                programs.push_back(TheoryProgram::from_json(record));
+            }
+        }
+        if (!project_file.find("theory_programs")->empty()) {
+            if (programs.empty()) {
+                programs.push_back(TheoryProgram::make());
+            }
+            return programs;
+        }
+    }
+    const Json student = json_has(project_file, "student") ? project_file.find("student").value() : Json::object();
+    Json older = Json::object();
+    older["protocol_number"] = json_text(student, "protocol_number");
+    older["requested_category"] = json_text(student, "requested_category");
+    older["protocol_raw"] = json_text(student, "protocol_raw");
+    older["training_category"] = json_text(project_file, "training_category");
+    older["default_instructor"] = json_text(project_file, "default_instructor");
+    older["same_instructor"] = true;
+    older["lessons"] = json_has(project_file, "lessons") ? project_file.find("lessons").value() : Json::array();
+    programs.push_back(TheoryProgram::from_json(older));
+    return programs;
+}
+
+std::vector<std::string> unknown_training_categories(const Json& project_file, const CategoryCatalogue& catalogue) {
+    std::vector<std::string> stored;
+    const bool has_programs = json_has(project_file, "theory_programs") &&
+                              project_file.find("theory_programs")->is_array() &&
+                              !project_file.find("theory_programs")->empty();
+    if (has_programs) {
+        for (const Json& record : project_file.find("theory_programs").value()) {
+            stored.push_back(json_text(record, "training_category"));
+        }
+    } else {
+        stored.push_back(json_text(project_file, "training_category"));
+    }
+    std::vector<std::string> unknown;
+    for (const std::string& name : stored) {
+        if (!name.empty() && !catalogue.contains(name) &&
+            std::find(unknown.begin(), unknown.end(), name) == unknown.end()) {
+            unknown.push_back(name);
+        }
+    }
+    return unknown;
+}
+
+} // namespace korvel
