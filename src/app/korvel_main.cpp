@@ -1,29 +1,39 @@
+// The lesson book: one main window for the whole run. Closing it ends the program.
 #include "core/catalogue.h"
-#include "core/product_config.h"
+#include "ui/app_style.h"
+#include "ui/qt_greek_texts.h"
+#include "ui/tavrin_app.h"
+#include "ui/user_dialogs.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The main window is built from the training-category catalogue; without it the user gets
-    // a message that says which file is missing or damaged rather than a crash.
+    korvel::ui::install_greek_qt_texts(app);
+    korvel::ui::apply_app_style(app);
+
+    korvel::CategoryCatalogue catalogue;
     try {
-        (void)korvel::CategoryCatalogue::load(QStringLiteral(KORVEL_DATA_DIR));
-    } catch (const korvel::CatalogueError& error) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Κατάλογος ειδών εκπαίδευσης"),
-                        QString::fromUtf8(error.what()));
-        box.addButton(QStringLiteral("Εντάξει"), QMessageBox::AcceptRole);
-        box.exec();
+        catalogue = korvel::ui::TavrinApp::load_categories(QStringLiteral(KORVEL_DATA_DIR));
+    } catch (const std::exception& error) {
+        // Without the catalogue no program can be built: say why and stop.
+        korvel::ui::make_qt_user_dialogs()->error(nullptr, QStringLiteral("Κατάλογος ειδών εκπαίδευσης"),
+                                                  QString::fromUtf8(error.what()));
         return 1;
     }
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(korvel::product_config::PRODUCT_NAME) + QStringLiteral(" — ") +
-                          QString::fromUtf8(korvel::product_config::APP_VERSION));
-    window.setMinimumSize(1100, 700);
-    window.setCentralWidget(new QLabel(QStringLiteral("Βιβλίο μαθημάτων")));
+
+    korvel::ui::TavrinApp window(std::move(catalogue), korvel::ui::make_qt_user_dialogs());
+    // Start-up measurements: report the first painted window and leave.
+    if (qEnvironmentVariableIsSet("KORVEL_EXIT_AFTER_FIRST_PAINT")) {
+        QObject::connect(&window, &korvel::ui::TavrinApp::first_painted, &app, [] {
+            std::fputs("KORVEL_FIRST_PAINT\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
     window.show();
     return app.exec();
 }

@@ -60,8 +60,7 @@ protected:
 };
 
 // A key press as a Greek layout delivers it (QTest only types ASCII keys).
-void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
-{
+void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent down(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(widget, &down);
     QKeyEvent up(QEvent::KeyRelease, key, modifiers);

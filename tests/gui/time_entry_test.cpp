@@ -49,7 +49,7 @@ TEST_F(TimeEntryTest, TypedValuesAndWhatLeavingTheFieldMakesOfThem) {
     };
     // A separator after one or two digits goes at once, so 8.30 reads 830 until it is left.
     const Case cases[] = {
-        {"830", "830", "08:30"}, {"8", "8", "08:00"},       {"8:", "8", "08:00"},     {"8.30", "830", "08:30"},
+        {"830", "830", "08:30"}, {"8", "8", "08:00"},      {"8:", "8", "08:00"},     {"8.30", "830", "08:30"},
         {"abc", "abc", ""},      {"2400", "2400", "2400"}, {"1:30", "130", "01:30"},
     };
     for (const Case& c : cases) {

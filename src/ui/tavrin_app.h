@@ -1,0 +1,164 @@
+#pragma once
+
+// The lesson book's main window and the owner of the open project: the candidate fields, the
+// theory programs with the lesson table of the one shown, the practice data, the project path
+// and the generated-documents registry. Other windows and actions ask it for a fresh Project
+// (collect_project) and never keep a copy.
+//
+// The window's areas live in their own files (toolbar, candidate panel, program panel, lesson
+// table); the actions are split by subject: tavrin_app.cpp builds the window and starts it,
+// tavrin_app_project.cpp holds the project file and DEE actions, tavrin_app_programs.cpp the
+// programs and their rows, tavrin_app_view.cpp the view states and the settings dialogs.
+
+#include "core/catalogue.h"
+#include "core/records.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QShortcut;
+class QSplitter;
+class QGroupBox;
+
+namespace korvel::ui {
+
+class CandidatePanel;
+class ClipboardSupport;
+class LessonTable;
+class MainToolbar;
+class ProgramPanel;
+class UserDialogs;
+
+class TavrinApp : public QMainWindow {
+    Q_OBJECT
+public:
+    // The catalogue is read by the caller (load_categories), since the window cannot be built
+    // without it. The settings are read here, from the data folder.
+    TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> dialogs, QWidget* parent = nullptr);
+    ~TavrinApp() override;
+
+    // The catalogue beside the program; throws CatalogueError with a Greek message.
+    static CategoryCatalogue load_categories(const QString& compiled_in_data_dir = {});
+    // The window's size on a screen of this size, within 1100 × 700 and 1500 × 900.
+    static QSize window_size_for_screen(const QSize& screen);
+
+    // --- the project (other windows use these) ---
+    Project collect_project(bool include_practice_window = true);
+    std::vector<TheoryProgram> all_theory_programs();
+    QString protocol_summary();
+    QString suggested_filename(const QString& extension);
+    const Settings& settings() const { return settings_; }
+    QString default_instructor() const;
+    bool has_b_and_moto_protocols() const;
+    const QString& project_path() const { return project_path_; }
+
+    // --- toolbar actions ---
+    void open_pdf();
+    void clear_all();
+    void save_project_action();
+    void load_project_action();
+    void edit_school_settings();
+    void edit_instructors();
+    void toggle_theory_help();
+    void toggle_theory_focus();
+    void exit_theory_focus();
+    void open_saved_source_pdf();
+
+    // --- programs and rows ---
+    void set_theory_programs(std::vector<TheoryProgram> programs, int index = 0);
+    void load_theory_program(int index);
+    void on_program_selected(int index);
+    QString program_label(const TheoryProgram& program, int index) const;
+    void rebuild_lessons(const std::optional<std::vector<TheoryLesson>>& saved_lessons = std::nullopt);
+    void fill_all_instructors(bool only_empty = false);
+    void apply_theory_instructor_mode();
+    void on_theory_instructor_changed(int row);
+
+    // --- what the window shows ---
+    QString status_text() const;
+    void set_status(const QString& text);
+    bool focus_mode() const { return focus_mode_; }
+    bool help_shown() const { return help_shown_; }
+    int current_program_index() const { return current_index_; }
+    int program_count() const { return static_cast<int>(programs_.size()); }
+    LessonTable* lesson_table() const { return lesson_table_; }
+    CandidatePanel* candidate_panel() const { return candidate_; }
+    ProgramPanel* program_panel() const { return program_panel_; }
+    MainToolbar* toolbar() const { return toolbar_; }
+    ClipboardSupport* clipboard_support() const { return clipboard_; }
+    UserDialogs& dialogs() { return *dialogs_; }
+
+    // Placing the pane divider so that the top pane shows all it holds when possible, keeping
+    // at least 230 pixels for the lesson table.
+    void place_divider();
+    void update_multi_category_indicator();
+    void update_source_pdf_button();
+    // Asks for a refresh of the declaration buttons when the window is next idle (one pending
+    // at a time, none while suppressed).
+    void schedule_generated_document_update();
+    void update_generated_document_buttons();
+
+Q_SIGNALS:
+    // Emitted once, after the window has painted for the first time (start-up measurements).
+    void first_painted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build_layout();
+    void connect_actions();
+    void show_unavailable(const QString& action_name);
+    void first_run_school_prompt();
+    bool save_school_settings(const SchoolFields& school);
+    bool save_instructors(const std::vector<std::string>& instructors);
+    void write_back_current_program();
+    Student candidate_from_fields() const;
+    void refresh_program_selector();
+    void set_help_visible(bool visible);
+    void set_focus_texts(const QString& text);
+    QStringList instructor_list() const;
+
+    CategoryCatalogue catalogue_;
+    std::unique_ptr<UserDialogs> dialogs_;
+    Settings settings_;
+
+    std::vector<TheoryProgram> programs_;
+    int current_index_ = -1;
+    bool suppress_program_switch_ = false;
+    std::vector<PracticeProgram> practice_programs_;
+    std::vector<FlatPracticeLesson> practice_lessons_;
+    QString project_path_;
+    Json generated_documents_ = Json::object();
+
+    bool help_shown_ = false;
+    bool focus_mode_ = false;
+    bool help_shown_at_focus_ = false;
+    bool school_prompt_done_ = false;
+    bool refresh_suppressed_ = true;
+    bool refresh_pending_ = false;
+    bool first_paint_reported_ = false;
+
+    MainToolbar* toolbar_ = nullptr;
+    QGroupBox* help_panel_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QScrollArea* top_pane_ = nullptr;
+    CandidatePanel* candidate_ = nullptr;
+    ProgramPanel* program_panel_ = nullptr;
+    LessonTable* lesson_table_ = nullptr;
+    QPushButton* pane_focus_toggle_ = nullptr;
+    QLabel* total_hours_ = nullptr;
+    QLabel* status_ = nullptr;
+    QShortcut* escape_ = nullptr;
+    ClipboardSupport* clipboard_ = nullptr;
+};
+
+} // namespace korvel::ui

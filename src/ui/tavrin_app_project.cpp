@@ -1,0 +1,258 @@
+// The project as a whole: assembling it, the project file, a DEE read into a new project, and
+// "Νέο".
+#include "core/project_assembly.h"
+#include "core/project_file.h"
+#include "dee/dee_reader.h"
+#include "storage/storage_error.h"
+#include "storage/stored_files.h"
+#include "ui/candidate_panel.h"
+#include "ui/lesson_table.h"
+#include "ui/program_panel.h"
+#include "ui/tavrin_app.h"
+#include "ui/user_dialogs.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace korvel::ui {
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+const QList<FileType> PROJECT_FILE_TYPES = {
+    {QStringLiteral("Έργο ΔΕΕ"), QStringLiteral("*.dee.json")},
+    {QStringLiteral("JSON"), QStringLiteral("*.json")},
+};
+
+// The candidate keys that opening a DEE or a project fills; the protocol fields come from the
+// programs instead.
+const std::vector<std::string>& filled_candidate_keys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> result;
+        for (const std::string& key : CandidatePanel::field_keys()) {
+            if (key != "protocol_number" && key != "requested_category") {
+                result.push_back(key);
+            }
+        }
+        result.emplace_back("source_pdf");
+        return result;
+    }();
+    return keys;
+}
+
+} // namespace
+
+void TavrinApp::write_back_current_program() {
+    if (current_index_ < 0 || current_index_ >= program_count()) {
+        return;
+    }
+    lesson_table_->recalculate_kinds_by_date();
+    programs_[current_index_] = TheoryProgram::make(
+        candidate_->value("protocol_number").toStdString(), candidate_->value("requested_category").toStdString(),
+        candidate_->value("protocol_raw").toStdString(), program_panel_->category().toStdString(),
+        program_panel_->default_instructor().toStdString(), program_panel_->same_instructor(),
+        lesson_table_->lessons());
+    update_multi_category_indicator();
+}
+
+std::vector<TheoryProgram> TavrinApp::all_theory_programs() {
+    write_back_current_program();
+    std::vector<TheoryProgram> copies;
+    copies.reserve(programs_.size());
+    for (const TheoryProgram& p : programs_) {
+        copies.push_back(TheoryProgram::make(p.protocol_number, p.requested_category, p.protocol_raw,
+                                             p.training_category, p.default_instructor, p.same_instructor, p.lessons));
+    }
+    return copies;
+}
+
+QString TavrinApp::protocol_summary() {
+    return q(korvel::protocol_summary(all_theory_programs()));
+}
+
+Student TavrinApp::candidate_from_fields() const {
+    Json fields = Json::object();
+    for (const std::string& key : CandidatePanel::field_keys()) {
+        fields[key] = candidate_->value(key).toStdString();
+    }
+    fields["protocol_raw"] = candidate_->value("protocol_raw").toStdString();
+    fields["source_pdf"] = candidate_->value("source_pdf").toStdString();
+    return Student::from_json(fields); // trims every value
+}
+
+Project TavrinApp::collect_project(bool include_practice_window) {
+    Q_UNUSED(include_practice_window); // the practice window hands its data back when it exists
+    WindowState state;
+    state.theory_programs = all_theory_programs();
+    state.candidate = candidate_from_fields();
+    state.practice_programs = practice_programs_;
+    state.practice_lessons = practice_lessons_;
+    state.settings = settings_;
+    state.generated_documents = generated_documents_;
+    return assemble_project(state);
+}
+
+QString TavrinApp::suggested_filename(const QString& extension) {
+    return q(korvel::suggested_filename(candidate_->value("last_name").toStdString(), all_theory_programs(),
+                                        extension.toStdString()));
+}
+
+void TavrinApp::save_project_action() {
+    const QString title = QStringLiteral("Αποθήκευση");
+    const std::vector<TheoryProgram> programs = all_theory_programs();
+    const bool any_category = std::any_of(programs.begin(), programs.end(),
+                                          [](const TheoryProgram& p) { return !p.training_category.empty(); });
+    if (!any_category) {
+        dialogs_->warning(this, title, QStringLiteral("Επιλέξτε πρώτα είδος εκπαίδευσης."));
+        return;
+    }
+    QString path = project_path_;
+    if (path.isEmpty()) {
+        path = dialogs_->save_file(this, QStringLiteral("Αποθήκευση έργου"), QStringLiteral(".dee.json"),
+                                   PROJECT_FILE_TYPES, suggested_filename(QStringLiteral("dee.json")));
+        if (path.isEmpty()) {
+            return;
+        }
+    }
+    try {
+        save_project(path, collect_project());
+    } catch (const std::exception& error) {
+        dialogs_->error(this, title, QString::fromUtf8(error.what()));
+        return;
+    }
+    project_path_ = path;
+    set_status(QStringLiteral("Το έργο αποθηκεύτηκε: ") + path);
+}
+
+void TavrinApp::load_project_action() {
+    const QString title = QStringLiteral("Άνοιγμα έργου");
+    const QString path = dialogs_->open_file(this, title, PROJECT_FILE_TYPES);
+    if (path.isEmpty()) {
+        return;
+    }
+    Json file;
+    Project project;
+    std::vector<TheoryProgram> programs;
+    try {
+        file = read_project_file(path);
+        project = Project::from_json(file);
+        programs = opened_theory_programs(file);
+    } catch (const std::exception& error) {
+        dialogs_->error(this, title,
+                        QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    // Every category is checked before anything in the window changes.
+    const std::vector<std::string> unknown = unknown_training_categories(file, catalogue_);
+    if (!unknown.empty()) {
+        QStringList names;
+        for (const std::string& name : unknown) {
+            names << q(name);
+        }
+        dialogs_->error(this, title,
+                        QStringLiteral("Το έργο περιέχει άγνωστο είδος εκπαίδευσης: ") +
+                            names.join(QStringLiteral(", ")));
+        return;
+    }
+
+    const Json student = project.student.to_json();
+    for (const std::string& key : filled_candidate_keys()) {
+        candidate_->set_value(key, q(json_text(student, key)));
+    }
+    generated_documents_ = project.generated_documents;
+    set_theory_programs(std::move(programs), 0);
+    update_source_pdf_button();
+    practice_programs_ = project.practice_programs;
+    practice_lessons_ = project.practice_lessons;
+    project_path_ = path;
+    update_generated_document_buttons();
+    update_multi_category_indicator();
+    set_status(QStringLiteral("Άνοιξε το έργο με %1 πρόγραμμα/προγράμματα: %2").arg(program_count()).arg(path));
+}
+
+void TavrinApp::open_pdf() {
+    const QString path = dialogs_->open_file(this, QStringLiteral("Επιλογή πιστοποιημένου PDF ΔΕΕ"),
+                                             {{QStringLiteral("PDF"), QStringLiteral("*.pdf")}});
+    if (path.isEmpty()) {
+        return;
+    }
+    set_status(QStringLiteral("Διαβάζεται το PDF..."));
+    repaint();
+
+    DeeData dee;
+    try {
+        dee = read_dee_pdf(path.toStdString());
+    } catch (const std::exception& error) {
+        // DeeReadError carries the reader's Greek message; anything else is shown the same way
+        // so that a bad file never takes the window down.
+        dialogs_->error(this, QStringLiteral("Αδυναμία ανάγνωσης"), QString::fromUtf8(error.what()));
+        set_status(QStringLiteral("Αποτυχία ανάγνωσης PDF."));
+        return;
+    }
+
+    generated_documents_ = Json::object();
+    QString source_pdf;
+    try {
+        source_pdf = store_source_pdf(path, dee.document_code, dee.last_name + "_" + dee.first_name);
+    } catch (const std::exception& error) {
+        source_pdf = QFileInfo(path).absoluteFilePath();
+        dialogs_->warning(this, QStringLiteral("Αποθήκευση αρχικού ΔΕΕ"),
+                          QStringLiteral("Το PDF διαβάστηκε, αλλά δεν ήταν δυνατό να αποθηκευτεί αντίγραφο στον "
+                                         "φάκελο της εφαρμογής:\n") +
+                              QString::fromUtf8(error.what()));
+    }
+
+    Json record = dee.to_dict();
+    record["source_pdf"] = source_pdf.toStdString();
+    for (const std::string& key : filled_candidate_keys()) {
+        candidate_->set_value(key, q(json_text(record, key)));
+    }
+
+    std::vector<TheoryProgram> programs;
+    for (const DeeProtocolEntry& entry : dee.protocol_entries) {
+        programs.push_back(TheoryProgram::make(entry.protocol_number, entry.requested_category, entry.protocol_raw,
+                                               entry.inferred_training_type));
+    }
+    if (programs.empty()) {
+        programs.push_back(TheoryProgram::make(dee.protocol_number, dee.requested_category, dee.protocol_raw,
+                                               dee.inferred_training_type));
+    }
+    set_theory_programs(std::move(programs), 0);
+    update_source_pdf_button();
+    update_multi_category_indicator();
+
+    project_path_.clear();
+    generated_documents_ = Json::object();
+    practice_programs_.clear();
+    practice_lessons_.clear();
+    update_generated_document_buttons();
+
+    const int n = program_count();
+    const QString count =
+        n > 1 ? QStringLiteral("%1 προγράμματα/πρωτόκολλα").arg(n) : QStringLiteral("1 πρόγραμμα/πρωτόκολλο");
+    set_status(QStringLiteral("Διαβάστηκε: %1 %2 - %3: %4. Η εγκυρότητα δεν ελέγχεται online από την εφαρμογή.")
+                   .arg(q(dee.last_name), q(dee.first_name), count, protocol_summary()));
+}
+
+void TavrinApp::clear_all() {
+    if (!dialogs_->question(this, QStringLiteral("Νέο"),
+                            QStringLiteral("Να καθαριστούν όλα τα στοιχεία και οι γραμμές;"))) {
+        return;
+    }
+    candidate_->clear_all();
+    program_panel_->set_category({});
+    program_panel_->set_default_instructor({});
+    project_path_.clear();
+    generated_documents_ = Json::object();
+    practice_programs_.clear();
+    practice_lessons_.clear();
+    set_theory_programs({});
+    update_source_pdf_button();
+    update_generated_document_buttons();
+    update_multi_category_indicator();
+    set_status(QStringLiteral("Νέο κενό έργο."));
+}
+
+} // namespace korvel::ui

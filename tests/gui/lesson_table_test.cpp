@@ -1,0 +1,165 @@
+// The theory lesson table in the main window: the date picker, the time fields, the kinds by
+// lesson day and the instructor options.
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+using korvel::testing::MainWindowTest;
+
+class LessonTableTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        choose_category(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ Β"));
+        ASSERT_EQ(table()->row_count(), 10);
+    }
+};
+
+TEST_F(LessonTableTest, CategoryChoiceBuildsTheRowsFromTheCatalogue) {
+    EXPECT_EQ(window_->status_text(), QStringLiteral("Δημιουργήθηκαν 10 γραμμές για: ΕΡΑΣΙΤΕΧΝΙΚΗ Β."));
+    EXPECT_EQ(table()->description_entry(4)->text(), QStringLiteral("Κανόνες οδικής κυκλοφορίας — ενότητα 5"));
+    EXPECT_EQ(table()->kind_selector(4)->currentText(), QStringLiteral("ΚΟΚ 2"));
+    EXPECT_EQ(table()->hours_entry(0)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(table()->hours_entry(0)->isReadOnly());
+    EXPECT_TRUE(table()->description_entry(0)->isReadOnly());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_hours"))->text(),
+              QStringLiteral("Άθροισμα των συνολικών ωρών εκπαίδευσης: 0"));
+}
+
+TEST_F(LessonTableTest, TypingTheFirstStartFillsTheDay) {
+    pick_date(0, 20, 4);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(date_of(row), QStringLiteral("20/05/2025"));
+    }
+    EXPECT_TRUE(date_of(4).isEmpty());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_hours"))->text(),
+              QStringLiteral("Άθροισμα των συνολικών ωρών εκπαίδευσης: 4"));
+    table()->start_entry(0)->setFocus();
+    QTest::keyClicks(table()->start_entry(0), QStringLiteral("080"));
+    EXPECT_EQ(start_of(0), QStringLiteral("080"));
+    QTest::keyClick(table()->start_entry(0), Qt::Key_0);
+    EXPECT_EQ(start_of(0), QStringLiteral("08:00")); // at the fourth digit
+    EXPECT_TRUE(end_of(0).isEmpty());                // the day waits until the field is left
+
+    table()->start_entry(1)->setFocus();
+    const QString expected[][2] = {{QStringLiteral("08:00"), QStringLiteral("08:45")},
+                                   {QStringLiteral("08:45"), QStringLiteral("09:30")},
+                                   {QStringLiteral("09:45"), QStringLiteral("10:30")},
+                                   {QStringLiteral("10:30"), QStringLiteral("11:15")}};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(start_of(row), expected[row][0]) << row;
+        EXPECT_EQ(end_of(row), expected[row][1]) << row;
+    }
+    EXPECT_TRUE(start_of(4).isEmpty());
+    EXPECT_TRUE(window_->status_text().startsWith(QStringLiteral("Συμπληρώθηκαν αυτόματα 4 ώρες για 20/05/2025")));
+}
+
+TEST_F(LessonTableTest, ThreeHoursOnTheLastRowButOneWarnsAndDatesTwoRows) {
+    pick_date(8, 21, 3);
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->shown[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(dialogs_->shown[0].title, QStringLiteral("Ημερομηνία μαθημάτων"));
+    EXPECT_EQ(dialogs_->shown[0].text, QStringLiteral("Υπάρχουν μόνο 2 διαθέσιμες γραμμές από αυτό το σημείο. Η "
+                                                      "ημερομηνία θα εφαρμοστεί σε αυτές."));
+    EXPECT_TRUE(date_of(7).isEmpty());
+    EXPECT_EQ(date_of(8), QStringLiteral("21/05/2025"));
+    EXPECT_EQ(date_of(9), QStringLiteral("21/05/2025"));
+    EXPECT_EQ(window_->status_text(), QStringLiteral("Η ημερομηνία 21/05/2025 εφαρμόστηκε σε 2 ώρα/ώρες. "
+                                                     "Πληκτρολογήστε μόνο την πρώτη ώρα έναρξης, π.χ. 0800."));
+    EXPECT_TRUE(table()->start_entry(8)->hasFocus());
+}
+
+TEST_F(LessonTableTest, OtherDatesAreReplacedOnlyAfterAYes) {
+    pick_date(0, 20, 2);
+    pick_date(0, 20, 2); // the same date: no question
+    EXPECT_TRUE(dialogs_->of_kind(QStringLiteral("question")).empty());
+
+    table()->date_entry(1)->setText(QStringLiteral("2025-05-20")); // the same day, written otherwise
+    dialogs_->answer_no();
+    pick_date(0, 22, 2);
+    ASSERT_EQ(dialogs_->of_kind(QStringLiteral("question")).size(), 1u);
+    EXPECT_EQ(dialogs_->shown.back().title, QStringLiteral("Αλλαγή ημερομηνίας"));
+    EXPECT_EQ(dialogs_->shown.back().text,
+              QStringLiteral("Ορισμένες από τις επόμενες γραμμές έχουν ήδη άλλη ημερομηνία. Να αντικατασταθούν;"));
+    EXPECT_EQ(date_of(0), QStringLiteral("20/05/2025"));
+    EXPECT_EQ(date_of(1), QStringLiteral("2025-05-20"));
+
+    dialogs_->answer_yes();
+    pick_date(0, 22, 3);
+    EXPECT_EQ(date_of(0), QStringLiteral("22/05/2025"));
+    EXPECT_EQ(date_of(2), QStringLiteral("22/05/2025"));
+    EXPECT_TRUE(dialogs_->all_answers_used());
+}
+
+TEST_F(LessonTableTest, KindsFollowTheLessonDays) {
+    table()->date_entry(0)->setText(QStringLiteral("10/05/2025"));
+    table()->date_entry(1)->setText(QStringLiteral("12/05/2025"));
+    table()->date_entry(2)->setText(QStringLiteral("11/5/2025"));
+    table()->on_date_committed(2);
+    EXPECT_EQ(date_of(2), QStringLiteral("11/05/2025")); // written in the canonical form
+    EXPECT_EQ(table()->kind_selector(0)->currentText(), QStringLiteral("ΚΟΚ 1"));
+    EXPECT_EQ(table()->kind_selector(1)->currentText(), QStringLiteral("ΚΟΚ 3"));
+    EXPECT_EQ(table()->kind_selector(2)->currentText(), QStringLiteral("ΚΟΚ 2"));
+    EXPECT_EQ(table()->kind_selector(5)->currentText(), QStringLiteral("ΚΟΚ 2")); // undated: as the catalogue has it
+}
+
+TEST_F(LessonTableTest, SameInstructorOnFillsEveryRowAndOffOnlyTheOne) {
+    QCheckBox* same = find<QCheckBox>(QStringLiteral("same_instructor"));
+    ASSERT_TRUE(same->isChecked());
+    QComboBox* row3 = table()->instructor_selector(3);
+    row3->setCurrentIndex(1);
+    Q_EMIT row3->activated(1);
+    for (int row = 0; row < table()->row_count(); ++row) {
+        EXPECT_EQ(table()->instructor(row), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ")) << row;
+    }
+    EXPECT_EQ(window_->default_instructor(), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ"));
+
+    same->click();
+    ASSERT_FALSE(same->isChecked());
+    QComboBox* row5 = table()->instructor_selector(5);
+    row5->setCurrentIndex(0);
+    Q_EMIT row5->activated(0);
+    EXPECT_EQ(table()->instructor(5), QStringLiteral("12 / Ιωάννου Ιωάννης / ΙΚΑ"));
+    EXPECT_EQ(table()->instructor(4), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ"));
+    EXPECT_EQ(window_->default_instructor(), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ"));
+}
+
+TEST_F(LessonTableTest, TurningTheOptionOnTakesTheOnlyRowInstructor) {
+    QCheckBox* same = find<QCheckBox>(QStringLiteral("same_instructor"));
+    same->click(); // off
+    table()->instructor_selector(2)->setEditText(QStringLiteral("Κ. Οδηγός"));
+    same->click(); // on, with no default instructor
+    EXPECT_EQ(window_->default_instructor(), QStringLiteral("Κ. Οδηγός"));
+    for (int row = 0; row < table()->row_count(); ++row) {
+        EXPECT_EQ(table()->instructor(row), QStringLiteral("Κ. Οδηγός")) << row;
+    }
+}
+
+TEST_F(LessonTableTest, PickingTheCategoryAgainDropsTypedValues) {
+    pick_date(0, 20, 2);
+    table()->start_entry(0)->setText(QStringLiteral("09:00"));
+    choose_category(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ Β"));
+    EXPECT_EQ(table()->row_count(), 10);
+    EXPECT_TRUE(date_of(0).isEmpty());
+    EXPECT_TRUE(start_of(0).isEmpty());
+}
+
+TEST_F(LessonTableTest, WheelOverTheCandidateFieldsScrollsTheTable) {
+    window_->resize(1100, 700);
+    QTest::qWait(50);
+    QScrollBar* bar = table()->scroll_area()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the table must be taller than its pane for this test";
+    const int before = bar->value();
+    QLineEdit* surname = field("last_name");
+    QWheelEvent wheel(QPointF(5, 5), surname->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surname, &wheel);
+    EXPECT_GT(bar->value(), before);
+}
+
+} // namespace
