@@ -4,10 +4,9 @@
 
 #include "app/cli_registry.h"
 #include "core/practice_rules.h"
+#include "core/project_file.h"
 #include "core/records.h"
 #include "core/theory_rules.h"
-
-#include <QFile>
 
 #include <optional>
 
@@ -17,19 +16,12 @@ using korvel::cli::print_error;
 using korvel::cli::print_line;
 
 std::optional<korvel::Project> read_project(const std::string& path) {
-    const QString file_name = QString::fromStdString(path);
-    QFile file(file_name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        print_error("Δεν ήταν δυνατό να ανοίξει το έργο: " + file.errorString().toStdString());
+    try {
+        return korvel::load_project(QString::fromStdString(path));
+    } catch (const korvel::ProjectFileError& error) {
+        print_error(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    const korvel::Json json = korvel::Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        print_error("Δεν ήταν δυνατό να ανοίξει το έργο: το αρχείο δεν είναι έγκυρο έργο JSON.");
-        return std::nullopt;
-    }
-    return korvel::Project::from_json(json);
 }
 
 int validate_command(const std::vector<std::string>& args) {

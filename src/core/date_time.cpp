@@ -95,6 +95,10 @@ std::string two_digits(int value) {
     return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
+std::string four_digits(int value) {
+    return two_digits(value / 100 % 100) + two_digits(value % 100);
+}
+
 bool is_time_separator(std::string_view text, std::size_t pos, std::size_t* length) {
     const char c = text[pos];
     if (c == ':' || c == '.' || c == '-') {
@@ -121,12 +125,21 @@ std::optional<QDate> parse_date(std::string_view text) {
     return read_date(value, DateOrder::YearFirst, '-');
 }
 
+// The rules format a date for many messages; QDate::toString parses its format every time.
 std::string format_date(const QDate& date) {
-    return date.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    return two_digits(day) + "/" + two_digits(month) + "/" + four_digits(year);
 }
 
 std::string format_iso_date(const QDate& date) {
-    return date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    return four_digits(year) + "-" + two_digits(month) + "-" + two_digits(day);
 }
 
 std::optional<std::string> normalize_time(std::string_view text, bool final) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -211,36 +212,39 @@ std::vector<std::string> validate_practice_project(const Project& project, bool 
             return;
         }
         std::string label = row_label(row);
-        const std::string prefix =
-            (label.empty() ? std::string("Πρακτικά") : label) + " / γραμμή " + std::to_string(number) + ": ";
+        // Built only for a row that has something to report.
+        auto report = [&](std::string_view text) {
+            row_messages.push_back((label.empty() ? std::string("Πρακτικά") : label) + " / γραμμή " +
+                                   std::to_string(number) + ": " + std::string(text));
+        };
         if (require_complete &&
             (blank_date || vehicle.empty() || category.empty() || instructor.empty() || blank_start || blank_end)) {
-            row_messages.push_back(prefix + "απαιτούνται ημερομηνία, όχημα, κατηγορία, εκπαιδευτής και ώρες.");
+            report("απαιτούνται ημερομηνία, όχημα, κατηγορία, εκπαιδευτής και ώρες.");
             return;
         }
         const auto date = parse_schedule_date(lesson.date);
         if (!date) {
-            row_messages.push_back(prefix + "μη έγκυρη ημερομηνία.");
+            report("μη έγκυρη ημερομηνία.");
             return;
         }
         if (earliest && *date < *earliest) {
-            row_messages.push_back(prefix + "το πρακτικό είναι πριν από την έκδοση/δημιουργία του ΔΕΕ.");
+            report("το πρακτικό είναι πριν από την έκδοση/δημιουργία του ΔΕΕ.");
         }
         const auto start = parse_schedule_time(lesson.start);
         const auto end = parse_schedule_time(lesson.end);
         if (!start || !end) {
-            row_messages.push_back(prefix + "μη έγκυρη ώρα έναρξης ή λήξης.");
+            report("μη έγκυρη ώρα έναρξης ή λήξης.");
             return;
         }
         // Lessons never span midnight: an end "before" the start is a typing error.
         if (*end <= *start) {
-            row_messages.push_back(prefix + "η λήξη πρέπει να είναι μετά την έναρξη.");
+            report("η λήξη πρέπει να είναι μετά την έναρξη.");
             return;
         }
         const int length = *end - *start;
         if (length != TEACHING_HOUR_MINUTES && length != 2 * TEACHING_HOUR_MINUTES &&
             length != 3 * TEACHING_HOUR_MINUTES) {
-            row_messages.push_back(prefix + "η διάρκεια πρέπει να είναι 45, 90 ή 135 λεπτά.");
+            report("η διάρκεια πρέπει να είναι 45, 90 ή 135 λεπτά.");
         }
         kept.push_back({number, date->toJulianDay(), *date, *start, *end, &lesson.date, vehicle, instructor, category,
                         trim_view(*row.protocol_number), std::move(label)});
@@ -298,32 +302,58 @@ std::vector<std::string> validate_practice_project(const Project& project, bool 
 
     std::vector<std::string> theory_messages;
     const TheoryEndMaps ends = last_theory_end_maps(project.theory_programs);
+    // The end of each theory entry as the message shows it, formatted once per entry.
+    std::unordered_map<const TheoryEnd*, std::string> end_texts;
+    std::string_view family_key;
+    std::string family;
+    bool have_family = false;
     for (const KeptRow& row : kept) {
         const TheoryEnd* end = nullptr;
         if (const auto it = ends.by_protocol.find(std::string(row.protocol)); it != ends.by_protocol.end()) {
             end = &it->second;
-        } else if (const auto family = ends.by_family.find(normalize_category(row.category));
-                   family != ends.by_family.end()) {
-            end = &family->second;
-        }
-        // A start exactly at the theory end is allowed.
-        if (end && TheoryEnd{row.date, row.start} < *end) {
-            theory_messages.push_back((row.label.empty() ? std::string("Πρακτικά") : row.label) + " / γραμμή " +
-                                      std::to_string(row.number) +
-                                      ": το πρακτικό πρέπει να αρχίζει μετά το τελευταίο θεωρητικό του ίδιου "
-                                      "πρωτοκόλλου (" +
-                                      format_date(end->date) + " " + format_time(end->minutes) + ").");
-        }
-    }
-
-    std::vector<std::string> messages;
-    std::unordered_set<std::string> seen;
-    for (auto* list : {&row_messages, &day_messages, &overlap_messages, &theory_messages}) {
-        for (std::string& message : *list) {
-            if (seen.insert(message).second) {
-                messages.push_back(std::move(message));
+        } else if (!ends.by_family.empty()) {
+            // Rows of one program mostly share their category: work out its family once.
+            if (!have_family || family_key != row.category) {
+                family_key = row.category;
+                family = normalize_category(row.category);
+                have_family = true;
+            }
+            if (const auto it = ends.by_family.find(family); it != ends.by_family.end()) {
+                end = &it->second;
             }
         }
+        // A start exactly at the theory end is allowed.
+        if (!end || !(TheoryEnd{row.date, row.start} < *end)) {
+            continue;
+        }
+        auto [text, inserted] = end_texts.try_emplace(end);
+        if (inserted) {
+            text->second = format_date(end->date) + " " + format_time(end->minutes) + ").";
+        }
+        theory_messages.push_back((row.label.empty() ? std::string("Πρακτικά") : row.label) + " / γραμμή " +
+                                  std::to_string(row.number) +
+                                  ": το πρακτικό πρέπει να αρχίζει μετά το τελευταίο θεωρητικό του ίδιου "
+                                  "πρωτοκόλλου (" +
+                                  text->second);
+    }
+
+    // Repeated texts are dropped after their first appearance. The set only looks at the
+    // messages, which stay in place until all are marked.
+    const std::array<std::vector<std::string>*, 4> lists = {&row_messages, &day_messages, &overlap_messages,
+                                                            &theory_messages};
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::pair<std::vector<std::string>*, std::size_t>> unique;
+    for (auto* list : lists) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (seen.insert((*list)[i]).second) {
+                unique.emplace_back(list, i);
+            }
+        }
+    }
+    std::vector<std::string> messages;
+    messages.reserve(unique.size());
+    for (const auto& [list, i] : unique) {
+        messages.push_back(std::move((*list)[i]));
     }
     return messages;
 }

@@ -402,7 +402,8 @@ Project Project::from_json(const Json& j)
     if (json_has(j, "generated_documents")) {
         const Json& registry = j.find("generated_documents").value();
         for (const char* type : {"theory", "practice"}) {
-            if (json_has(registry, type) && registry.find(type)->is_array()) {
+            // Lists, and the record forms of older files, which the registry's reader unpacks.
+            if (json_has(registry, type) && (registry.find(type)->is_array() || registry.find(type)->is_object())) {
                 p.generated_documents[type] = registry.find(type).value();
             }
         }

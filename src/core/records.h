@@ -183,7 +183,8 @@ struct Project {
     std::vector<PracticeProgram> practice_programs;
     std::vector<FlatPracticeLesson> practice_lessons;
     // {"theory": [...], "practice": [...]}: the generated-document registry, kept as JSON
-    // records here; only list values under those two keys are ever kept.
+    // records here; only list or record values under those two keys are kept (records are the
+    // forms of older files, unpacked by the registry's reader).
     Json generated_documents = Json::object();
 
     Json to_json() const;

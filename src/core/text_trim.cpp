@@ -1,7 +1,5 @@
 #include "core/text_trim.h"
 
-#include <QChar>
-
 namespace korvel {
 
 namespace {
@@ -53,8 +51,31 @@ bool is_space_at(std::string_view text, std::size_t pos, std::size_t* length) {
         *length = 1;
         return is_ascii_space(c);
     }
-    const char32_t value = decode_at(text, pos, length);
-    return QChar::isSpace(static_cast<char32_t>(value));
+    switch (decode_at(text, pos, length)) {
+    // The Unicode white space beyond ASCII (the code points QChar::isSpace accepts).
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2000:
+    case 0x2001:
+    case 0x2002:
+    case 0x2003:
+    case 0x2004:
+    case 0x2005:
+    case 0x2006:
+    case 0x2007:
+    case 0x2008:
+    case 0x2009:
+    case 0x200A:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string_view trim_view(std::string_view text) {

@@ -18,45 +18,68 @@ namespace {
 
 using Regex = QRegularExpression;
 
-Regex pattern(const char* text) {
-    Regex re(QString::fromUtf8(text), Regex::CaseInsensitiveOption | Regex::UseUnicodePropertiesOption);
-    re.optimize();
-    return re;
+Regex pattern(const QString& text) {
+    return Regex(text, Regex::CaseInsensitiveOption | Regex::UseUnicodePropertiesOption);
+}
+
+// The card's labels, each matched without regard to case at the start of a cleaned line;
+// letters with and without accents stay different letters.
+enum Label {
+    LastName,
+    FirstName,
+    FatherName,
+    BirthDate,
+    IdentityDocument,
+    Afm,
+    Licence,
+    IssueDate,
+    ExpiryDate,
+    TheoryLanguage,
+    CreatedAt,
+    DocumentCode,
+    ProtocolLabel,
+    LabelCount,
+    NoLabel = -1
+};
+
+constexpr const char* LABEL_PATTERNS[LabelCount] = {
+    "ΕΠΩΝΥΜΟ\\s*:",
+    // A colon must follow directly or after blanks, so "ΟΝΟΜΑ ΠΑΤΕΡΑ:" is not the first name.
+    "ΟΝΟΜΑ\\s*:",
+    "ΟΝΟΜΑ\\s+ΠΑΤΕΡΑ\\s*:",
+    "ΗΜ/ΝΙΑ\\s+ΓΕΝΝΗΣΗΣ\\s*:",
+    // The identity label's first words ("ΑΡΙΘΜ. ΕΓΓΡΑΦΟΥ") wrap onto the line above.
+    "ΤΑΥΤΟΠΟΙΗΣΗΣ\\s*:",
+    "ΑΦΜ\\s*:",
+    "ΑΡΙΘΜΟΣ\\s+ΑΔΕΙΑΣ\\s+ΟΔΗΓΗΣΗΣ\\s*:",
+    "ΗΜ/ΝΙΑ\\s+ΕΚΔΟΣΗΣ\\s*:",
+    "ΗΜ/ΝΙΑ\\s+ΛΗΞΗΣ\\s*:",
+    "ΓΛΩΣΣΑ\\s+ΘΕΩΡΗΤΙΚΗΣ\\s+ΕΞΕΤΑΣΗΣ\\s*:",
+    "Ημερομηνία\\s+δημιουργίας\\s*:",
+    "Κωδικός\\s+εγγράφου\\s*:",
+    "ΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ\\.?\\s+ΠΡΩΤΟΚΟΛΛΟΥ\\s*:",
+};
+
+// No line can carry two of the labels (they differ within their first words), so one
+// expression with a group per label tells at once which label, if any, begins a line. One
+// compiled expression instead of thirteen keeps a one-off read in a fresh process cheap.
+QString all_labels_pattern() {
+    QString text = QStringLiteral("^(?:");
+    for (int label = 0; label < LabelCount; ++label) {
+        text +=
+            (label > 0 ? QStringLiteral("|(") : QStringLiteral("(")) + QString::fromUtf8(LABEL_PATTERNS[label]) + u')';
+    }
+    return text + u')';
 }
 
 // Compiled once per thread on first use, so starting a program costs nothing.
 struct Patterns {
-    Regex white_space = pattern("\\s+");
-    Regex line_break = pattern("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{1C}-\\x{1E}\\x{85}\\x{2028}\\x{2029}]");
-    Regex last_name = pattern("^ΕΠΩΝΥΜΟ\\s*:");
-    Regex first_name = pattern("^ΟΝΟΜΑ\\s*:");
-    Regex father_name = pattern("^ΟΝΟΜΑ\\s+ΠΑΤΕΡΑ\\s*:");
-    Regex birth_date = pattern("^ΗΜ/ΝΙΑ\\s+ΓΕΝΝΗΣΗΣ\\s*:");
-    Regex identity_document = pattern("^ΤΑΥΤΟΠΟΙΗΣΗΣ\\s*:");
-    Regex afm = pattern("^ΑΦΜ\\s*:");
-    Regex licence = pattern("^ΑΡΙΘΜΟΣ\\s+ΑΔΕΙΑΣ\\s+ΟΔΗΓΗΣΗΣ\\s*:");
-    Regex issue_date = pattern("^ΗΜ/ΝΙΑ\\s+ΕΚΔΟΣΗΣ\\s*:");
-    Regex expiry_date = pattern("^ΗΜ/ΝΙΑ\\s+ΛΗΞΗΣ\\s*:");
-    Regex theory_language = pattern("^ΓΛΩΣΣΑ\\s+ΘΕΩΡΗΤΙΚΗΣ\\s+ΕΞΕΤΑΣΗΣ\\s*:");
-    Regex created_at = pattern("^Ημερομηνία\\s+δημιουργίας\\s*:");
-    Regex document_code = pattern("^Κωδικός\\s+εγγράφου\\s*:");
-    Regex protocol_label = pattern("^ΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ\\.?\\s+ΠΡΩΤΟΚΟΛΛΟΥ\\s*:");
-    Regex bracketed_categories = pattern("(.+?)\\s*(\\[[^\\]]+\\])\\s*$");
-    Regex protocol_number = pattern("([0-9]{1,10}/[0-9]{4})");
+    Regex labels = pattern(all_labels_pattern());
+    Regex bracketed_categories = pattern(QStringLiteral("(.+?)\\s*(\\[[^\\]]+\\])\\s*$"));
+    Regex protocol_number = pattern(QStringLiteral("([0-9]{1,10}/[0-9]{4})"));
     Regex protocol_with_category =
-        pattern("(?:ΑΡ\\.?\\s*ΠΡΩΤΟΚ\\.?\\s*:\\s*)?([0-9]{1,10}/[0-9]{4})\\s*-\\s*([A-ZΑ-Ω0-9+]+)");
-    Regex trailing_category = pattern("(?:-|\\s)(AM|A1|A2|A|B|BE|C1E|CE|C1|C|D1E|DE|D1|D)\\s*$");
-
-    bool is_label(const QString& line) const {
-        for (const Regex* label :
-             {&last_name, &first_name, &father_name, &birth_date, &identity_document, &afm, &licence, &issue_date,
-              &expiry_date, &theory_language, &created_at, &document_code, &protocol_label}) {
-            if (label->match(line).hasMatch()) {
-                return true;
-            }
-        }
-        return false;
-    }
+        pattern(QStringLiteral("(?:ΑΡ\\.?\\s*ΠΡΩΤΟΚ\\.?\\s*:\\s*)?([0-9]{1,10}/[0-9]{4})\\s*-\\s*([A-ZΑ-Ω0-9+]+)"));
+    Regex trailing_category = pattern(QStringLiteral("(?:-|\\s)(AM|A1|A2|A|B|BE|C1E|CE|C1|C|D1E|DE|D1|D)\\s*$"));
 };
 
 const Patterns& patterns() {
@@ -67,11 +90,41 @@ const Patterns& patterns() {
 const QString TITLE = QStringLiteral("ΔΕΛΤΙΟ ΕΚΠΑΙΔΕΥΣΗΣ ΥΠΟΨΗΦΙΟΥ ΟΔΗΓΟΥ");
 
 // No-break spaces and every run of white space become one space; the ends are trimmed.
-QString clean_line(const QString& line) {
-    QString text = line;
-    text.replace(QChar(0x00A0), u' ');
-    text.replace(patterns().white_space, QStringLiteral(" "));
-    return text.trimmed();
+// (QChar::isSpace covers the no-break space and the other Unicode blanks.)
+QString clean_line(QStringView line) {
+    QString text;
+    text.reserve(line.size());
+    bool blank = false;
+    for (const QChar c : line) {
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !text.isEmpty()) {
+            text += u' ';
+        }
+        blank = false;
+        text += c;
+    }
+    return text;
+}
+
+bool is_line_break(QChar c) {
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case 0x0B:
+    case 0x0C:
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString without_leading_colons(const QString& text) {
@@ -82,32 +135,75 @@ QString without_leading_colons(const QString& text) {
     return text.mid(start);
 }
 
-// What stands after the label on its own line, cleaned and without the colon.
-QString rest_after(const QString& line, const QRegularExpressionMatch& match) {
-    return without_leading_colons(clean_line(line.mid(match.capturedEnd(0))));
-}
-
 bool is_placeholder(const QString& line) {
     return line == u"_";
+}
+
+// The cleaned, non-empty lines, each with the label that begins it and where that label ends.
+struct Lines {
+    QStringList text;
+    QList<int> label;
+    QList<qsizetype> label_end;
+
+    qsizetype size() const { return text.size(); }
+
+    // What stands after the label on its own line, cleaned and without the colon.
+    QString rest(qsizetype i) const {
+        return without_leading_colons(clean_line(QStringView(text[i]).mid(label_end[i])));
+    }
+};
+
+Lines split_lines(const QString& whole) {
+    Lines lines;
+    const Regex& labels = patterns().labels;
+    auto add = [&](QStringView raw) {
+        QString cleaned = clean_line(raw);
+        if (cleaned.isEmpty()) {
+            return;
+        }
+        const QRegularExpressionMatch match = labels.match(cleaned);
+        int label = NoLabel;
+        if (match.hasMatch()) {
+            for (int group = 1; group <= LabelCount && label == NoLabel; ++group) {
+                if (match.capturedStart(group) >= 0) {
+                    label = group - 1;
+                }
+            }
+        }
+        lines.label.append(label);
+        lines.label_end.append(match.hasMatch() ? match.capturedEnd(0) : 0);
+        lines.text.append(std::move(cleaned));
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (is_line_break(whole[i])) {
+            add(QStringView(whole).mid(start, i - start));
+            if (whole[i] == u'\r' && i + 1 < whole.size() && whole[i + 1] == u'\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    add(QStringView(whole).mid(start));
+    return lines;
 }
 
 // The value of the first label line that has one: the rest of its own line, or else the first
 // later line that is not a lone "_" placeholder. An empty table cell prints nothing, so when
 // that later line is itself one of the card's labels, this label has no value.
-QString label_value(const QStringList& lines, const Regex& label) {
+QString label_value(const Lines& lines, Label label) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QRegularExpressionMatch match = label.match(lines[i]);
-        if (!match.hasMatch()) {
+        if (lines.label[i] != label) {
             continue;
         }
-        const QString rest = rest_after(lines[i], match);
+        const QString rest = lines.rest(i);
         if (!rest.isEmpty()) {
             return rest;
         }
         for (qsizetype j = i + 1; j < lines.size(); ++j) {
-            if (!is_placeholder(lines[j])) {
-                if (!patterns().is_label(lines[j])) {
-                    return lines[j];
+            if (!is_placeholder(lines.text[j])) {
+                if (lines.label[j] == NoLabel) {
+                    return lines.text[j];
                 }
                 break;
             }
@@ -167,30 +263,22 @@ struct ProtocolSection {
 
 // The lines from the protocol label up to the theory-language label. A protocol printed twice
 // gives one entry, though both lines stay in the raw text.
-ProtocolSection read_protocols(const QStringList& lines, const std::string& held_categories) {
-    const Patterns& p = patterns();
+ProtocolSection read_protocols(const Lines& lines, const std::string& held_categories) {
     ProtocolSection section;
-    qsizetype first = -1;
-    QRegularExpressionMatch label;
-    for (qsizetype i = 0; i < lines.size() && first < 0; ++i) {
-        label = p.protocol_label.match(lines[i]);
-        if (label.hasMatch()) {
-            first = i;
-        }
-    }
+    const qsizetype first = lines.label.indexOf(ProtocolLabel);
     if (first < 0) {
         return section;
     }
-    const QString rest = rest_after(lines[first], label);
+    const QString rest = lines.rest(first);
     if (!rest.isEmpty()) {
         section.raw_lines.append(rest);
     }
     for (qsizetype i = first + 1; i < lines.size(); ++i) {
-        if (p.theory_language.match(lines[i]).hasMatch()) {
+        if (lines.label[i] == TheoryLanguage) {
             break;
         }
-        if (!is_placeholder(lines[i]) && p.protocol_number.match(lines[i]).hasMatch()) {
-            section.raw_lines.append(lines[i]);
+        if (!is_placeholder(lines.text[i]) && patterns().protocol_number.match(lines.text[i]).hasMatch()) {
+            section.raw_lines.append(lines.text[i]);
         }
     }
     QSet<std::pair<QString, QString>> seen;
@@ -205,17 +293,6 @@ ProtocolSection read_protocols(const QStringList& lines, const std::string& held
     return section;
 }
 
-QStringList clean_lines(const QString& text) {
-    QStringList lines;
-    for (const QString& line : text.split(patterns().line_break)) {
-        QString cleaned = clean_line(line);
-        if (!cleaned.isEmpty()) {
-            lines.append(std::move(cleaned));
-        }
-    }
-    return lines;
-}
-
 } // namespace
 
 DeeData parse_dee_text(const std::string& text, const std::string& source_pdf) {
@@ -224,30 +301,29 @@ DeeData parse_dee_text(const std::string& text, const std::string& source_pdf) {
     if (whole.isEmpty()) {
         throw DeeReadError(NO_TEXT);
     }
-    const QStringList lines = clean_lines(whole);
+    const Lines lines = split_lines(whole);
     const bool titled =
-        std::any_of(lines.begin(), lines.end(), [](const QString& line) { return line.contains(TITLE); });
+        std::any_of(lines.text.begin(), lines.text.end(), [](const QString& line) { return line.contains(TITLE); });
     if (!titled) {
         throw DeeReadError(NOT_RECOGNISED);
     }
 
-    const Patterns& p = patterns();
-    auto value = [&lines](const Regex& label) { return label_value(lines, label).toStdString(); };
+    auto value = [&lines](Label label) { return label_value(lines, label).toStdString(); };
     DeeData data;
-    data.last_name = value(p.last_name);
-    data.first_name = value(p.first_name);
-    data.father_name = value(p.father_name);
-    data.birth_date = value(p.birth_date);
-    data.identity_document = value(p.identity_document);
-    data.afm = value(p.afm);
-    const auto [licence_number, licence_categories] = split_licence(label_value(lines, p.licence));
+    data.last_name = value(LastName);
+    data.first_name = value(FirstName);
+    data.father_name = value(FatherName);
+    data.birth_date = value(BirthDate);
+    data.identity_document = value(IdentityDocument);
+    data.afm = value(Afm);
+    const auto [licence_number, licence_categories] = split_licence(label_value(lines, Licence));
     data.driving_licence_number = licence_number.toStdString();
     data.driving_licence_categories = licence_categories.toStdString();
-    data.issue_date = value(p.issue_date);
-    data.expiry_date = value(p.expiry_date);
-    data.theory_language = value(p.theory_language);
-    data.created_at = value(p.created_at);
-    data.document_code = value(p.document_code);
+    data.issue_date = value(IssueDate);
+    data.expiry_date = value(ExpiryDate);
+    data.theory_language = value(TheoryLanguage);
+    data.created_at = value(CreatedAt);
+    data.document_code = value(DocumentCode);
 
     ProtocolSection section = read_protocols(lines, data.driving_licence_categories);
     if (!section.entries.empty()) {
@@ -256,7 +332,7 @@ DeeData parse_dee_text(const std::string& text, const std::string& source_pdf) {
     } else {
         // No protocol line could be split: the label's own value is kept as the raw text and
         // still gives an entry when a number or a category can be read from it.
-        const QString raw = label_value(lines, p.protocol_label);
+        const QString raw = label_value(lines, ProtocolLabel);
         data.protocol_raw = raw.toStdString();
         const auto [number, category] = split_protocol(raw);
         if (!number.isEmpty() || !category.isEmpty()) {

@@ -1,0 +1,51 @@
+// export-xlsx PROJECT OUT.xlsx and export-practice-xlsx PROJECT OUT.xlsx: the theory or practice
+// workbook of a project file, one sheet per program and the candidate's particulars.
+// Exit status: 0 when written, 1 when the workbook could not be written, 2 when the project
+// file cannot be read or the arguments are wrong.
+
+#include "app/cli_registry.h"
+#include "core/project_file.h"
+#include "exporter/workbook_export.h"
+
+#include <QString>
+
+#include <filesystem>
+
+namespace {
+
+using namespace korvel;
+
+std::filesystem::path path_of(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+int run(const char* name, void (*write)(const std::filesystem::path&, const Project&),
+        const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        cli::print_error(std::string("Χρήση: korvel-cli ") + name + " ΕΡΓΟ ΕΞΟΔΟΣ.xlsx");
+        return 2;
+    }
+    Project project;
+    try {
+        project = load_project(QString::fromStdString(args[0]));
+    } catch (const ProjectFileError& error) {
+        cli::print_error(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
+        return 2;
+    }
+    try {
+        write(path_of(args[1]), project);
+    } catch (const WorkbookExportError& error) {
+        cli::print_error(std::string("Αποτυχία εξαγωγής: ") + error.what());
+        return 1;
+    }
+    return 0;
+}
+
+const cli::Registration theory("export-xlsx", [](const std::vector<std::string>& args) {
+    return run("export-xlsx", export_xlsx, args);
+});
+const cli::Registration practice("export-practice-xlsx", [](const std::vector<std::string>& args) {
+    return run("export-practice-xlsx", export_practice_xlsx, args);
+});
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "core/practice_programs.h"
+
+#include "core/practice_rules.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace korvel {
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string upper(std::string_view text) {
+    return qt(trimmed(text)).toUpper().toStdString();
+}
+
+std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (part.empty()) {
+            continue;
+        }
+        if (!out.empty()) {
+            out += separator;
+        }
+        out += part;
+    }
+    return out;
+}
+
+// A flat lesson goes to the first program whose protocol number it carries or, failing that
+// for that program, whose category family it shares.
+bool program_takes(const PracticeProgram& program, const FlatPracticeLesson& lesson) {
+    const std::string protocol = trimmed(lesson.protocol_number);
+    if (!protocol.empty() && protocol == trimmed(program.protocol_number)) {
+        return true;
+    }
+    const std::string family = normalize_category(lesson.lesson.category);
+    const std::string& program_category =
+        trimmed(program.practice_category).empty() ? program.training_category : program.practice_category;
+    return !family.empty() && family == normalize_category(program_category);
+}
+
+} // namespace
+
+PracticeProgram blank_practice_program(const PracticeProgram& source, std::vector<PracticeLesson> lessons) {
+    PracticeProgram program;
+    program.protocol_number = trimmed(source.protocol_number);
+    program.requested_category = trimmed(source.requested_category);
+    program.protocol_raw = trimmed(source.protocol_raw);
+    program.training_category = trimmed(source.training_category);
+    program.practice_category = trimmed(source.practice_category);
+    if (program.practice_category.empty()) {
+        program.practice_category = infer_practice_category(program.requested_category, program.training_category);
+    }
+    program.default_instructor = trimmed(source.default_instructor);
+    program.lessons = std::move(lessons);
+    return program;
+}
+
+PracticeProgram practice_program_for_theory(const TheoryProgram& theory) {
+    PracticeProgram source;
+    source.protocol_number = theory.protocol_number;
+    source.requested_category = theory.requested_category;
+    source.protocol_raw = theory.protocol_raw;
+    source.training_category = theory.training_category;
+    source.default_instructor = theory.default_instructor;
+    return blank_practice_program(source);
+}
+
+std::vector<PracticeProgram> pair_practice_programs(const std::vector<TheoryProgram>& theory_programs,
+                                                    const std::vector<PracticeProgram>& saved_programs,
+                                                    const std::vector<FlatPracticeLesson>& legacy_lessons) {
+    std::vector<PracticeProgram> programs;
+    if (!saved_programs.empty()) {
+        std::vector<bool> taken(saved_programs.size(), false);
+        const auto find_saved = [&](auto field, const std::string& value) -> int {
+            if (value.empty()) {
+                return -1;
+            }
+            for (std::size_t i = 0; i < saved_programs.size(); ++i) {
+                if (!taken[i] && trimmed(saved_programs[i].*field) == value) {
+                    return static_cast<int>(i);
+                }
+            }
+            return -1;
+        };
+        for (const TheoryProgram& theory : theory_programs) {
+            int found = find_saved(&PracticeProgram::protocol_number, trimmed(theory.protocol_number));
+            if (found < 0) {
+                found = find_saved(&PracticeProgram::requested_category, trimmed(theory.requested_category));
+            }
+            if (found < 0) {
+                programs.push_back(practice_program_for_theory(theory));
+                continue;
+            }
+            taken[static_cast<std::size_t>(found)] = true;
+            const PracticeProgram& saved = saved_programs[static_cast<std::size_t>(found)];
+            programs.push_back(blank_practice_program(saved, saved.lessons));
+        }
+        for (std::size_t i = 0; i < saved_programs.size(); ++i) {
+            if (!taken[i]) {
+                programs.push_back(blank_practice_program(saved_programs[i], saved_programs[i].lessons));
+            }
+        }
+    } else {
+        for (const TheoryProgram& theory : theory_programs) {
+            programs.push_back(practice_program_for_theory(theory));
+        }
+        if (programs.empty()) {
+            programs.push_back(blank_practice_program(PracticeProgram{}));
+        }
+        for (const FlatPracticeLesson& lesson : legacy_lessons) {
+            const auto owner = std::find_if(programs.begin(), programs.end(), [&](const PracticeProgram& program) {
+                return program_takes(program, lesson);
+            });
+            (owner == programs.end() ? programs.front() : *owner).lessons.push_back(lesson.lesson);
+        }
+    }
+    if (programs.empty()) {
+        programs.push_back(blank_practice_program(PracticeProgram{}));
+    }
+    return programs;
+}
+
+std::vector<FlatPracticeLesson> flatten_practice_lessons(const std::vector<PracticeProgram>& programs,
+                                                         bool include_incomplete) {
+    std::vector<FlatPracticeLesson> result;
+    for (const PracticeProgram& program : programs) {
+        for (const PracticeLesson& lesson : program.lessons) {
+            if (!include_incomplete && lesson.is_blank()) {
+                continue;
+            }
+            result.push_back({lesson, program.protocol_number, program.requested_category, program.training_category});
+        }
+    }
+    return result;
+}
+
+std::string practice_program_label(const PracticeProgram& program, int index) {
+    const std::string details =
+        join_present({trimmed(program.protocol_number), trimmed(program.requested_category)}, " - ");
+    const std::string number = "Πρακτικά " + std::to_string(index + 1);
+    return details.empty() ? number : number + ": " + details;
+}
+
+// --- Vehicles -------------------------------------------------------------------------------------
+
+std::vector<Vehicle> vehicles_from_settings(const Json& vehicles) {
+    std::vector<Vehicle> result;
+    if (!vehicles.is_array()) {
+        return result;
+    }
+    for (const Json& item : vehicles) {
+        if (item.is_object()) {
+            result.push_back({json_text(item, "plate"), json_text(item, "category")});
+        }
+    }
+    return result;
+}
+
+Json vehicles_to_json(const std::vector<Vehicle>& vehicles) {
+    Json list = Json::array();
+    for (const Vehicle& vehicle : vehicles) {
+        list.push_back(Json{{"plate", vehicle.plate}, {"category", vehicle.category}});
+    }
+    return list;
+}
+
+std::vector<std::string> vehicle_plates(const std::vector<Vehicle>& vehicles) {
+    std::vector<std::string> plates;
+    for (const Vehicle& vehicle : vehicles) {
+        if (std::string plate = trimmed(vehicle.plate); !plate.empty()) {
+            plates.push_back(std::move(plate));
+        }
+    }
+    return plates;
+}
+
+std::string fleet_category(const std::vector<Vehicle>& vehicles, std::string_view plate) {
+    const std::string wanted = upper(plate);
+    if (wanted.empty()) {
+        return {};
+    }
+    for (const Vehicle& vehicle : vehicles) {
+        if (upper(vehicle.plate) == wanted) {
+            return vehicle.category;
+        }
+    }
+    return {};
+}
+
+std::string vehicle_lines(const std::vector<Vehicle>& vehicles) {
+    std::vector<std::string> lines;
+    for (const Vehicle& vehicle : vehicles) {
+        const std::string plate = trimmed(vehicle.plate);
+        if (plate.empty()) {
+            continue;
+        }
+        const std::string category = trimmed(vehicle.category);
+        lines.push_back(category.empty() ? plate : plate + " | " + category);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i == 0 ? "" : "\n") + lines[i];
+    }
+    return text;
+}
+
+std::vector<Vehicle> parse_vehicle_lines(std::string_view text) {
+    std::vector<Vehicle> vehicles;
+    std::vector<std::string> seen;
+    for (const QString& raw : qt(text).split(QLatin1Char('\n'))) {
+        const std::string line = trimmed(raw.toStdString());
+        if (line.empty()) {
+            continue;
+        }
+        const std::size_t bar = line.find('|');
+        Vehicle vehicle{trimmed(line.substr(0, bar)), bar == std::string::npos ? "" : trimmed(line.substr(bar + 1))};
+        const std::string key = upper(vehicle.plate);
+        if (key.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) {
+            continue;
+        }
+        seen.push_back(key);
+        vehicles.push_back(std::move(vehicle));
+    }
+    return vehicles;
+}
+
+// --- Row rules ------------------------------------------------------------------------------------
+
+std::optional<AutoEnd> auto_end(std::string_view start, std::string_view hours) {
+    const std::optional<int> minutes = parse_schedule_time(start);
+    if (!minutes) {
+        return std::nullopt;
+    }
+    bool whole = false;
+    const int read = qt(trimmed(hours)).toInt(&whole);
+    const int teaching_hours = whole ? std::clamp(read, 1, 3) : 1;
+    const auto clock = [](int total) {
+        total = ((total % (24 * 60)) + 24 * 60) % (24 * 60);
+        char text[6];
+        std::snprintf(text, sizeof text, "%02d:%02d", total / 60, total % 60);
+        return std::string(text);
+    };
+    return AutoEnd{clock(*minutes), clock(*minutes + 45 * teaching_hours), std::to_string(teaching_hours)};
+}
+
+std::optional<std::string> hours_from_times(std::string_view start, std::string_view end) {
+    const auto from = parse_schedule_time(start);
+    const auto to = parse_schedule_time(end);
+    if (!from || !to) {
+        return std::nullopt;
+    }
+    switch (*to - *from) {
+    case 45:
+        return "1";
+    case 90:
+        return "2";
+    case 135:
+        return "3";
+    default:
+        return std::nullopt;
+    }
+}
+
+double practice_lessons_hours(const std::vector<PracticeLesson>& lessons) {
+    double hours = 0;
+    for (const PracticeLesson& lesson : lessons) {
+        const auto from = parse_schedule_time(lesson.start);
+        const auto to = parse_schedule_time(lesson.end);
+        if (from && to && *to > *from) {
+            hours += (*to - *from) / 45.0;
+        }
+    }
+    return hours;
+}
+
+std::string practice_summary_line(std::string_view label, double current_hours, double all_hours) {
+    char current[32];
+    char all[32];
+    std::snprintf(current, sizeof current, "%.2f", current_hours);
+    std::snprintf(all, sizeof all, "%.2f", all_hours);
+    std::string line = std::string(label) + ": " + current + " ώρες | Συνολικές ώρες όλων των πρωτοκόλλων: " + all;
+    std::replace(line.begin(), line.end(), '.', ',');
+    return line;
+}
+
+std::string practice_check_line(const std::vector<std::string>& messages) {
+    if (messages.empty()) {
+        return "Δεν υπάρχουν παραβιάσεις στους ελέγχους πρακτικών.";
+    }
+    std::string line = "Προσοχή: ";
+    for (std::size_t i = 0; i < messages.size() && i < 5; ++i) {
+        line += (i == 0 ? "" : " • ") + messages[i];
+    }
+    return line;
+}
+
+} // namespace korvel

@@ -1,0 +1,317 @@
+#include "helper/webdriver/driver_process.h"
+
+#include "helper/webdriver/errors.h"
+#include "helper/webdriver/http_transport.h"
+
+#include <cstdlib>
+#include <regex>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace korvel::webdriver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool uses_port_zero(BrowserKind kind) {
+    // chromedriver and msedgedriver pick a free port themselves and print it.
+    return kind != BrowserKind::Firefox;
+}
+
+#ifndef _WIN32
+// A free loopback port for drivers that cannot choose one themselves. Another process could take
+// it before the driver binds; the driver then fails to start and the caller sees that failure.
+int free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        throw WebDriverError({}, "socket() failed");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof(address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        throw WebDriverError({}, "no free loopback port");
+    }
+    const int port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+#endif
+
+bool wait_ready(const std::string& base_url, Clock::time_point deadline, const DriverProcess& process) {
+    HttpTransport transport(base_url);
+    while (Clock::now() < deadline) {
+        if (!process.running()) {
+            return false;
+        }
+        try {
+            const Json status = transport.get_raw("/status", std::chrono::milliseconds(2000));
+            if (status.is_object() && status.contains("value") && status["value"].value("ready", false)) {
+                return true;
+            }
+        } catch (const WebDriverError&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+} // namespace
+
+std::string driver_executable_name(BrowserKind kind) {
+    std::string name = kind == BrowserKind::Firefox ? "geckodriver"
+                       : kind == BrowserKind::Edge  ? "msedgedriver"
+                                                    : "chromedriver";
+#ifdef _WIN32
+    name += ".exe";
+#endif
+    return name;
+}
+
+std::filesystem::path find_on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) {
+        return {};
+    }
+#ifdef _WIN32
+    constexpr char separator = ';';
+#else
+    constexpr char separator = ':';
+#endif
+    std::string_view rest(path);
+    while (true) {
+        const auto end = rest.find(separator);
+        const std::string_view folder = rest.substr(0, end);
+        if (!folder.empty()) {
+            const auto candidate = std::filesystem::path(std::string(folder)) / name;
+            std::error_code ec;
+#ifdef _WIN32
+            if (std::filesystem::is_regular_file(candidate, ec)) {
+#else
+            if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
+#endif
+                return candidate;
+            }
+        }
+        if (end == std::string_view::npos) {
+            return {};
+        }
+        rest.remove_prefix(end + 1);
+    }
+}
+
+#ifdef _WIN32
+
+std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path& executable, BrowserKind kind,
+                                                    std::chrono::milliseconds timeout) {
+    // Windows: the driver runs in a job object that kills everything in it when the job closes.
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof(address);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    const int port = ntohs(address.sin_port);
+    ::closesocket(probe);
+    (void)kind;
+
+    std::unique_ptr<DriverProcess> process(new DriverProcess());
+    process->job_ = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(process->job_, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    std::wstring command = L"\"" + executable.wstring() + L"\" --port=" + std::to_wstring(port);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &info)) {
+        throw WebDriverError({}, "the WebDriver could not be started");
+    }
+    AssignProcessToJobObject(process->job_, info.hProcess);
+    ResumeThread(info.hThread);
+    CloseHandle(info.hThread);
+    process->process_ = info.hProcess;
+    process->pid_ = info.dwProcessId;
+    process->base_url_ = "http://127.0.0.1:" + std::to_string(port);
+    if (!wait_ready(process->base_url_, Clock::now() + timeout, *process)) {
+        throw WebDriverError({}, "the WebDriver did not become ready");
+    }
+    return process;
+}
+
+bool DriverProcess::running() const {
+    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+void DriverProcess::stop() {
+    if (job_ != nullptr) {
+        TerminateJobObject(job_, 1);
+        CloseHandle(job_);
+        job_ = nullptr;
+    }
+    if (process_ != nullptr) {
+        WaitForSingleObject(process_, 5000);
+        CloseHandle(process_);
+        process_ = nullptr;
+    }
+}
+
+#else
+
+std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path& executable, BrowserKind kind,
+                                                    std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::vector<std::string> arguments{executable.string()};
+    int port = 0;
+    if (uses_port_zero(kind)) {
+        arguments.push_back("--port=0");
+    } else {
+        port = free_port();
+        arguments.push_back("--host=127.0.0.1");
+        arguments.push_back("--port=" + std::to_string(port));
+    }
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        throw WebDriverError({}, "pipe() failed");
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        throw WebDriverError({}, "fork() failed");
+    }
+    if (pid == 0) {
+        // The driver leads a process group of its own, so that it and the browsers it starts can be
+        // ended together.
+        ::setpgid(0, 0);
+        const int null_fd = ::open("/dev/null", O_RDONLY);
+        ::dup2(null_fd, STDIN_FILENO);
+        ::dup2(pipe_fds[1], STDOUT_FILENO);
+        ::dup2(pipe_fds[1], STDERR_FILENO);
+        ::syscall(SYS_close_range, 3U, ~0U, 0U);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid); // also from here, so the group exists before anything signals it
+    ::close(pipe_fds[1]);
+
+    std::unique_ptr<DriverProcess> process(new DriverProcess());
+    process->pid_ = pid;
+    process->output_fd_ = pipe_fds[0];
+
+    if (port == 0) {
+        // chromedriver prints "… was started successfully on port 12345."
+        static const std::regex port_line(R"(on port (\d+))");
+        std::string output;
+        std::smatch match;
+        while (port == 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                throw WebDriverError({}, "the WebDriver did not report its port: " + output);
+            }
+            pollfd poll_fd{process->output_fd_, POLLIN, 0};
+            if (::poll(&poll_fd, 1, static_cast<int>(std::min<long long>(left.count(), 200))) <= 0) {
+                continue;
+            }
+            char buffer[512];
+            const ssize_t got = ::read(process->output_fd_, buffer, sizeof(buffer));
+            if (got <= 0) {
+                throw WebDriverError({}, "the WebDriver ended at start: " + output);
+            }
+            output.append(buffer, static_cast<std::size_t>(got));
+            if (std::regex_search(output, match, port_line)) {
+                port = std::stoi(match[1].str());
+            }
+        }
+    }
+    // Keep reading the driver's output so that it never blocks on a full pipe.
+    process->draining_ = true;
+    process->drain_ = std::thread([fd = process->output_fd_, flag = &process->draining_] {
+        char buffer[4096];
+        while (flag->load()) {
+            pollfd poll_fd{fd, POLLIN, 0};
+            if (::poll(&poll_fd, 1, 100) > 0 && ::read(fd, buffer, sizeof(buffer)) <= 0) {
+                break;
+            }
+        }
+    });
+    process->base_url_ = "http://127.0.0.1:" + std::to_string(port);
+    if (!wait_ready(process->base_url_, deadline, *process)) {
+        throw WebDriverError({}, "the WebDriver did not become ready at " + process->base_url_);
+    }
+    return process;
+}
+
+bool DriverProcess::running() const {
+    if (pid_ <= 0) {
+        return false;
+    }
+    return ::waitpid(static_cast<pid_t>(pid_), nullptr, WNOHANG) == 0;
+}
+
+void DriverProcess::stop() {
+    if (pid_ > 0) {
+        const auto pid = static_cast<pid_t>(pid_);
+        ::kill(-pid, SIGTERM);
+        bool reaped = false;
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < deadline) {
+            const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+            if (done == pid || (done < 0 && errno == ECHILD)) {
+                reaped = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // Whatever of the group is still there (a browser that ignored the request) goes now.
+        ::kill(-pid, SIGKILL);
+        if (!reaped) {
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    draining_ = false;
+    if (drain_.joinable()) {
+        drain_.join();
+    }
+    if (output_fd_ >= 0) {
+        ::close(output_fd_);
+        output_fd_ = -1;
+    }
+}
+
+#endif
+
+DriverProcess::~DriverProcess() {
+    stop();
+}
+
+} // namespace korvel::webdriver

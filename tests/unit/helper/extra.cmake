@@ -1,0 +1,1 @@
+list(APPEND UNIT_EXTRA_LIBS korvel::platform)

@@ -1,0 +1,28 @@
+// Test helper: rewrites the settings file and the project file given as its argument, in turn
+// with the two versions of contents.h, until it is killed. Prints "ready" once both files hold
+// a version written by it.
+
+#include "contents.h"
+#include "core/project_file.h"
+#include "storage/settings_store.h"
+
+#include <QString>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        return 2;
+    }
+    const QString project_path = QString::fromLocal8Bit(argv[1]);
+    const korvel::Settings settings[2] = {crash_test::settings_version(1), crash_test::settings_version(2)};
+    const korvel::Project projects[2] = {crash_test::project_version(1), crash_test::project_version(2)};
+    for (long round = 0;; ++round) {
+        korvel::save_settings(settings[round % 2]);
+        korvel::save_project(project_path, projects[round % 2]);
+        if (round == 0) {
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+    }
+}
