@@ -23,7 +23,6 @@ QString ui_font_family() {
 }
 
 QString app_style_sheet() {
-    // Frames are plain QFrame; labels keep their own background so they sit on the panel colour.
     // Plain frames take the window colour; labels are transparent so that they
     // sit on whichever panel holds them. Fonts set here do not pass on to a widget's children.
     QString sheet = QStringLiteral(R"(
