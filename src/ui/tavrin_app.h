@@ -113,7 +113,7 @@ public:
     GeneratedDocuments& documents() { return *documents_; }
     // Raises the practice window, or opens it on the window's practice data.
     void open_practice_lessons();
-    PracticeLessonsWindow* practice_window() const { return practice_window_; }
+    PracticeLessonsWindow* practice_window() const;
     // The settings' vehicles become `vehicles` and are written; false (after an error box) when
     // they cannot be written.
     bool save_vehicles(const Json& vehicles);

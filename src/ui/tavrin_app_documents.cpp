@@ -23,6 +23,10 @@ void TavrinApp::open_practice_lessons() {
     practice_window_->show();
 }
 
+PracticeLessonsWindow* TavrinApp::practice_window() const {
+    return practice_window_;
+}
+
 void TavrinApp::keep_practice_data(std::vector<PracticeProgram> programs, std::vector<FlatPracticeLesson> lessons) {
     practice_programs_ = std::move(programs);
     practice_lessons_ = std::move(lessons);

@@ -54,8 +54,8 @@ public:
                                 {theory_row("10/01/2025", "08:00", "08:45")}),
             TheoryProgram::make("222/2024", "A1", "", "ΜΟΤΟ", "", true, {theory_row("10/01/2025", "09:00", "09:45")}),
         };
-        settings.instructors = {"Νίκου Ανδρέας", "Γεωργίου Μαρία"};
-        settings.vehicles = vehicles_to_json({{"ΑΒΓ-1234", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}, {"ΜΟΤ-55", "ΜΟΤΟ A1"}});
+        settings_record.instructors = {"Νίκου Ανδρέας", "Γεωργίου Μαρία"};
+        settings_record.vehicles = vehicles_to_json({{"ΑΒΓ-1234", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}, {"ΜΟΤ-55", "ΜΟΤΟ A1"}});
     }
 
     QWidget* host_window() override { return &window; }
@@ -71,13 +71,13 @@ public:
     QString protocol_summary() override { return QStringLiteral("12.345/2024 - B | 222/2024 - A1"); }
     bool has_b_and_moto_protocols() override { return true; }
     QString default_instructor() override { return QStringLiteral("Νίκου Ανδρέας"); }
-    const Settings& settings() override { return settings; }
+    const Settings& settings() override { return settings_record; }
     QString suggested_filename(const QString& extension) override {
         return QStringLiteral("Παπαδόπουλος_B_A1.") + extension;
     }
     void save_project_action() override { ++project_saves; }
     bool save_vehicles(const Json& vehicles) override {
-        settings.vehicles = vehicles;
+        settings_record.vehicles = vehicles;
         return true;
     }
     void keep_practice_data(std::vector<PracticeProgram> programs, std::vector<FlatPracticeLesson> lessons) override {
@@ -105,7 +105,7 @@ public:
     QWidget window;
     ScriptedDialogs scripted;
     Project project;
-    Settings settings;
+    Settings settings_record;
     std::vector<PracticeProgram> kept_programs;
     std::vector<FlatPracticeLesson> kept_lessons;
     GeneratedDocumentRegistry registry;
@@ -273,7 +273,8 @@ TEST_F(PracticeWindowTest, SameVehicleAndSameInstructorReachEveryRow) {
     window->row(1).vehicle->setEditText(QStringLiteral("μοτ-55"));
     leave(window->row(1).vehicle->lineEdit());
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(window->row_lesson(r).vehicle, "μοτ-55");
+        // The list may complete the typed plate to its own spelling; either way it is that plate.
+        EXPECT_EQ(QString::fromStdString(window->row_lesson(r).vehicle).toUpper(), QStringLiteral("ΜΟΤ-55"));
         EXPECT_EQ(window->row_lesson(r).category, "ΜΟΤΟ A1");
     }
     // Leaving an empty vehicle list empties every row's vehicle.
@@ -286,9 +287,10 @@ TEST_F(PracticeWindowTest, SameVehicleAndSameInstructorReachEveryRow) {
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(window->row_lesson(r).instructor, "Γεωργίου Μαρία");
     }
-    // With the options off only the row itself changes.
-    window->same_vehicle_box()->click();
+    // With the options off only the row itself changes. (A click on an option applies the quick
+    // fill, so the instructor option goes first.)
     window->same_instructor_box()->click();
+    window->same_vehicle_box()->click();
     pick(window->row(1).instructor, QStringLiteral("Νίκου Ανδρέας"));
     EXPECT_EQ(window->row_lesson(0).instructor, "Γεωργίου Μαρία");
     pick(window->row(1).vehicle, QStringLiteral("ΑΒΓ-1234"));
@@ -323,6 +325,7 @@ TEST_F(PracticeWindowTest, EndFromHoursAndHoursFromTimes) {
     EXPECT_EQ(window->row_lesson(0).end, "09:30");
 
     // Three hours from 23:30 end at 01:45, which the check reports.
+    window->row(0).date->setText(QStringLiteral("20/01/2025"));
     pick(window->row(0).hours, QStringLiteral("3"));
     type_time(window->row(0).start, QStringLiteral("2330"));
     EXPECT_EQ(window->row_lesson(0).end, "01:45");
@@ -378,7 +381,7 @@ TEST_F(PracticeWindowTest, VehicleDialogWritesTheSettingsAndTheListsOfferTheNewP
     EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("ΑΒΓ-1234 | ΕΡΑΣΙΤΕΧΝΙΚΗ Β\nΜΟΤ-55 | ΜΟΤΟ A1"));
     dialog->text_area()->setPlainText(QStringLiteral("ΝΕΟ-1 | ΜΟΤΟ A2\nνεο-1 | ΕΡΑΣΙΤΕΧΝΙΚΗ Β\n\nΙΡΧ-2"));
     dialog->findChild<QPushButton*>(QStringLiteral("save"))->click();
-    EXPECT_EQ(vehicles_from_settings(host.settings.vehicles),
+    EXPECT_EQ(vehicles_from_settings(host.settings_record.vehicles),
               (std::vector<Vehicle>{{"ΝΕΟ-1", "ΜΟΤΟ A2"}, {"ΙΡΧ-2", ""}}));
     ASSERT_EQ(window->vehicle_combo()->count(), 2);
     EXPECT_EQ(window->vehicle_combo()->itemText(1), QStringLiteral("ΙΡΧ-2"));
