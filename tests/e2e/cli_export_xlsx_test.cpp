@@ -56,7 +56,7 @@ TEST(CliExportXlsx, ReportsAFailedExportAndBadArguments) {
     EXPECT_EQ(failed.err.rfind("Αποτυχία εξαγωγής: ", 0), 0u) << failed.err;
 
     const CliRun missing = run_cli({"export-practice-xlsx", dir.filePath("none.dee.json"), dir.filePath("o.xlsx")});
-    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.exit_code, 2);
     EXPECT_NE(missing.err.find("Δεν ήταν δυνατό να ανοίξει το έργο"), std::string::npos) << missing.err;
     EXPECT_FALSE(QFile::exists(dir.filePath("o.xlsx")));
 
