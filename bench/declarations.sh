@@ -38,7 +38,7 @@ contents=$(mutool show "$WORK/theory.pdf" "$page" | awk '/\/Contents/ {print $2}
 } > "$WORK/page.txt"
 
 ours="$CLI export-theory $PROJECT $WORK/bench.pdf"
-mutools="mutool create -O compress,compress-fonts,garbage=4 -o $WORK/create.pdf $WORK/page.txt"
+mutools="mutool create -O compress,compress-fonts,garbage=deduplicate -o $WORK/create.pdf $WORK/page.txt"
 for round in $(seq 1 "$ROUNDS"); do
     if (( round % 2 )); then first=$ours; second=$mutools; else first=$mutools; second=$ours; fi
     hyperfine -N --warmup 3 --runs "$RUNS" --style basic --export-json "$WORK/round$round.json" \

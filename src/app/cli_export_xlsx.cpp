@@ -5,6 +5,7 @@
 
 #include "app/cli_registry.h"
 #include "core/project_file.h"
+#include "exporter/utf8_path.h"
 #include "exporter/workbook_export.h"
 
 #include <QString>
@@ -14,10 +15,6 @@
 namespace {
 
 using namespace korvel;
-
-std::filesystem::path path_of(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 int run(const char* name, void (*write)(const std::filesystem::path&, const Project&),
         const std::vector<std::string>& args) {
@@ -33,7 +30,7 @@ int run(const char* name, void (*write)(const std::filesystem::path&, const Proj
         return 2;
     }
     try {
-        write(path_of(args[1]), project);
+        write(path_of_utf8(args[1]), project);
     } catch (const WorkbookExportError& error) {
         cli::print_error(std::string("Αποτυχία εξαγωγής: ") + error.what());
         return 1;

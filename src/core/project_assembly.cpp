@@ -73,7 +73,9 @@ Project assemble_project(const WindowState& state) {
     }
     project.generated_documents = state.generated_documents.is_object() ? state.generated_documents : Json::object();
     project.version = 10;
-    return project;
+    // The record as a reader of its file would build it (every text trimmed, the school's
+    // included), so that a fingerprint taken now equals one taken after saving and reopening.
+    return Project::from_json(project.to_json());
 }
 
 std::string protocol_summary(const std::vector<TheoryProgram>& programs) {

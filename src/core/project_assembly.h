@@ -32,7 +32,8 @@ struct WindowState {
 // per program with a protocol number or a requested category), the first program's category,
 // default instructor and lessons at the top level for older readers, the school fields from the
 // settings (owner falling back to the director of studies when the settings record has no
-// owner member at all), the registry and version 10.
+// owner member at all), the registry and version 10. Every text is trimmed, as reading the
+// record's file would trim it.
 Project assemble_project(const WindowState& state);
 
 // One text per program (protocol number and requested category, the non-empty ones joined by

@@ -1,5 +1,7 @@
 #include "exporter/xlsx_workbook.h"
 
+#include "exporter/utf8_path.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -12,13 +14,8 @@ namespace korvel {
 
 namespace {
 
-std::string utf8_path(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string cannot_write(const std::filesystem::path& path, const std::string& reason) {
-    return "Δεν ήταν δυνατή η εγγραφή του αρχείου «" + utf8_path(path) + "»: " + reason;
+    return "Δεν ήταν δυνατή η εγγραφή του αρχείου «" + utf8_of(path) + "»: " + reason;
 }
 
 void remove_quietly(const std::filesystem::path& path) {
@@ -103,7 +100,7 @@ XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(tar
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) {
-            throw WorkbookExportError("Δεν ήταν δυνατή η δημιουργία του φακέλου «" + utf8_path(folder) +
+            throw WorkbookExportError("Δεν ήταν δυνατή η δημιουργία του φακέλου «" + utf8_of(folder) +
                                       "»: " + error.message());
         }
     }
@@ -120,10 +117,10 @@ XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(tar
         }
     }
     std::error_code no_temp;
-    const std::string scratch = utf8_path(std::filesystem::temp_directory_path(no_temp));
+    const std::string scratch = utf8_of(std::filesystem::temp_directory_path(no_temp));
     lxw_workbook_options options{};
     options.tmpdir = no_temp || scratch.empty() ? nullptr : const_cast<char*>(scratch.c_str());
-    workbook_ = workbook_new_opt(utf8_path(temporary_).c_str(), &options);
+    workbook_ = workbook_new_opt(utf8_of(temporary_).c_str(), &options);
     if (workbook_ == nullptr) {
         remove_quietly(temporary_);
         throw WorkbookExportError(cannot_write(target_, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));

@@ -23,14 +23,13 @@ QString ui_font_family() {
 }
 
 QString app_style_sheet() {
-    // Frames are plain QFrame; labels keep their own background so they sit on the panel colour.
-    // Plain frames take the window colour; labels and check boxes are transparent so that they
+    // Plain frames take the window colour; labels are transparent so that they
     // sit on whichever panel holds them. Fonts set here do not pass on to a widget's children.
     QString sheet = QStringLiteral(R"(
 QMainWindow, QDialog { background: #edf1f5; }
 .QFrame, .QWidget#central { background: #edf1f5; }
 .QFrame[kstyle="Card"], .QWidget[kstyle="Card"] { background: #ffffff; }
-QLabel, QCheckBox, QRadioButton { background: transparent; }
+QLabel { background: transparent; }
 QGroupBox[kstyle="Card"] {
     background: #ffffff; border: 1px solid #b8c4d0; margin-top: 16px;
     font-family: "%1"; font-size: 11pt; font-weight: bold;

@@ -20,7 +20,9 @@ ScrollableFrame::ScrollableFrame(QWidget* parent) : QScrollArea(parent) {
     inner_->setAutoFillBackground(true);
     inner_->setStyleSheet(QStringLiteral("#lesson_table_inner { background: #ffffff; }"));
     setWidget(inner_);
-    viewport()->setStyleSheet(QStringLiteral("background: #ffffff;"));
+    // Selectors by name: a bare declaration here would reach every cell of the table too.
+    viewport()->setObjectName(QStringLiteral("lesson_viewport"));
+    viewport()->setStyleSheet(QStringLiteral("#lesson_viewport { background: #ffffff; }"));
 }
 
 int ScrollableFrame::scroll_unit() const {

@@ -31,6 +31,18 @@ TEST_F(LessonTableTest, CategoryChoiceBuildsTheRowsFromTheCatalogue) {
               QStringLiteral("Άθροισμα των συνολικών ωρών εκπαίδευσης: 0"));
 }
 
+TEST_F(LessonTableTest, HeadersKeepTheirDarkStyleInsideTheWhiteTable) {
+    QLabel* header = nullptr;
+    for (QLabel* label : table()->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("ΗΜΕΡΟΜΗΝΙΑ") && label->isVisible()) {
+            header = label;
+        }
+    }
+    ASSERT_NE(header, nullptr);
+    const QImage image = header->grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(QStringLiteral("#17365d")));
+}
+
 TEST_F(LessonTableTest, TypingTheFirstStartFillsTheDay) {
     pick_date(0, 20, 4);
     for (int row = 0; row < 4; ++row) {

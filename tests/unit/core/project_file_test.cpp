@@ -46,7 +46,7 @@ WindowState two_protocol_state() {
     state.candidate.first_name = "Γιώργος";
     state.candidate.protocol_number = "παλιό, αντικαθίσταται";
     state.candidate.source_pdf = "/tmp/dee.pdf";
-    state.settings.school.school_name = "Σχολή Οδηγών";
+    state.settings.school.school_name = " Σχολή Οδηγών ";
     state.settings.school.study_director = "Διευθυντής";
     state.settings.school.school_stamp_extra = "Γραμμή 1\nΓραμμή 2";
     PracticeProgram practice;
@@ -151,6 +151,7 @@ TEST(ProjectFile, RoundTripKeepsEveryValueAndTheFileForm) {
     EXPECT_TRUE(text.contains("Γραμμή 1\\nΓραμμή 2"));
     project.version = 10;
     EXPECT_EQ(load_project(path), project);
+    EXPECT_EQ(load_project(path).to_json(), project.to_json());                  // lesson ids keep their JSON type
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
 }
 

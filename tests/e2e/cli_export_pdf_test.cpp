@@ -1,0 +1,78 @@
+#include "core/records.h"
+#include "unit/exporter/pdf_read_back.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korvel;
+
+namespace {
+
+struct CliRun {
+    int exit_code = -1;
+    std::string err;
+};
+
+CliRun run_cli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(KORVEL_CLI), args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), process.readAllStandardError().toStdString()};
+}
+
+QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QString project_file(const QTemporaryDir& dir) {
+    Project p;
+    p.student.last_name = "Νικολάου";
+    TheoryLesson lesson;
+    lesson.date = "01/02/2025";
+    lesson.description = "Σήμανση";
+    p.theory_programs = {TheoryProgram::make("111/2025", "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, {lesson}),
+                         TheoryProgram::make("222/2025", "Α2", "", "ΜΟΤΟ Α2")};
+    return write_file(dir, "project.dee.json", QByteArray::fromStdString(p.to_json().dump(2)));
+}
+
+} // namespace
+
+TEST(CliExportPdf, WritesOneSectionPerProgram) {
+    QTemporaryDir dir;
+    const QString project = project_file(dir);
+    const CliRun theory = run_cli({"export-theory", project, dir.filePath("out/theory.txt")});
+    ASSERT_EQ(theory.exit_code, 0) << theory.err;
+    const auto read = test::read_back(dir.filePath("out/theory.pdf").toStdString());
+    ASSERT_EQ(read.pages.size(), 2u);
+    EXPECT_TRUE(read.pages[0].contains("ΩΡΙΑΙΟ ΤΥΠΙΚΟ ΠΡΟΓΡΑΜΜΑ ΘΕΩΡΗΤΙΚΩΝ - ΕΡΑΣΙΤΕΧΝΙΚΗ Β"));
+    EXPECT_TRUE(read.pages[0].contains("Σήμανση"));
+    EXPECT_TRUE(read.pages[1].contains("ΠΡΩΤΟΚΟΛΛΑ / ΚΑΤΗΓΟΡΙΕΣ: 222/2025 - Α2"));
+
+    const CliRun practice = run_cli({"export-practice", project, dir.filePath("practice.pdf")});
+    ASSERT_EQ(practice.exit_code, 0) << practice.err;
+    const auto practice_read = test::read_back(dir.filePath("practice.pdf").toStdString());
+    ASSERT_EQ(practice_read.pages.size(), 2u);
+    EXPECT_TRUE(practice_read.pages[1].contains("ΠΡΩΤΟΚΟΛΛΟ / ΚΑΤΗΓΟΡΙΑ: 222/2025 - Α2"));
+}
+
+TEST(CliExportPdf, RefusesBadProjectsAndArguments) {
+    QTemporaryDir dir;
+    const QString broken = write_file(dir, "broken.dee.json", "{\"student\": ");
+    const CliRun bad = run_cli({"export-theory", broken, dir.filePath("x.pdf")});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.err.rfind("Δεν ήταν δυνατό να ανοίξει το έργο: ", 0), 0u) << bad.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
+
+    const CliRun unwritable = run_cli({"export-practice", project_file(dir), dir.filePath("broken.dee.json/x.pdf")});
+    EXPECT_EQ(unwritable.exit_code, 1);
+    EXPECT_FALSE(unwritable.err.empty());
+
+    EXPECT_EQ(run_cli({"export-theory", broken}).exit_code, 2);
+}
