@@ -215,3 +215,32 @@ TEST_F(DeclarationsTest, EditsAreRefreshedOncePerIdlePeriodWithoutReadingFiles) 
     EXPECT_EQ(dialogs_->of_kind(QStringLiteral("warning")).back().title, QStringLiteral("Το PDF δεν βρέθηκε"));
     EXPECT_TRUE(dialogs_->all_answers_used());
 }
+
+TEST_F(DeclarationsTest, AFailedProjectSaveAfterRecordingOnlyWarns) {
+    open_dee();
+    ui::GeneratedDocuments& documents = window_->documents();
+    const QString pdf = path(QStringLiteral("made.pdf"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n% theory\n");
+    file.close();
+
+    // The project file's folder disappears after the first save: recording still succeeds.
+    const QString folder = path(QStringLiteral("projects"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window_->set_theory_programs({TheoryProgram::make("111/2024", "B", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"),
+                                  TheoryProgram::make("222/2024", "A1", "", "ΜΟΤΟ")});
+    dialogs_->answer_path(QDir(folder).filePath(QStringLiteral("έργο.dee.json")));
+    find<QPushButton>(QStringLiteral("save_project"))->click();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    const DocumentDescriptor first = documents.descriptors(THEORY_DOCUMENT).front();
+    const QString stored = documents.record(pdf, THEORY_DOCUMENT, first.project, first.key, first.protocol_number,
+                                            first.category, window_.get());
+    EXPECT_TRUE(QFileInfo::exists(stored));
+    const auto warnings = dialogs_->of_kind(QStringLiteral("warning"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].title, QStringLiteral("Αποθήκευση έργου"));
+    EXPECT_TRUE(warnings[0].text.startsWith(
+        QStringLiteral("Το μόνιμο αντίγραφο δημιουργήθηκε, αλλά η νέα σύνδεση δεν αποθηκεύτηκε στο έργο:\n")));
+    EXPECT_EQ(theory_button()->text(), QStringLiteral("Δηλώσεις Θεωρητικών 1/2 ⚠"));
+}
