@@ -113,6 +113,32 @@ void BM_declaration_button_refresh(benchmark::State& state) {
 }
 BENCHMARK(BM_declaration_button_refresh)->Unit(benchmark::kMicrosecond);
 
+// The two parts of the refresh apart: narrowing the project to its eight document projects, and
+// fingerprinting document projects already narrowed.
+void BM_document_projects(benchmark::State& state) {
+    const Project project = large_project();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(theory_document_projects(project));
+        benchmark::DoNotOptimize(practice_document_projects(project));
+    }
+}
+BENCHMARK(BM_document_projects)->Unit(benchmark::kMicrosecond);
+
+void BM_fingerprints_of_narrowed_projects(benchmark::State& state) {
+    const Project project = large_project();
+    const std::vector<DocumentProject> theory = theory_document_projects(project);
+    const std::vector<DocumentProject> practice = practice_document_projects(project);
+    for (auto _ : state) {
+        for (const DocumentProject& document : theory) {
+            benchmark::DoNotOptimize(generated_document_fingerprint(document, THEORY_DOCUMENT));
+        }
+        for (const DocumentProject& document : practice) {
+            benchmark::DoNotOptimize(generated_document_fingerprint(document, PRACTICE_DOCUMENT));
+        }
+    }
+}
+BENCHMARK(BM_fingerprints_of_narrowed_projects)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

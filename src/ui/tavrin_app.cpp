@@ -5,10 +5,13 @@
 #include "ui/app_style.h"
 #include "ui/candidate_panel.h"
 #include "ui/clipboard_support.h"
+#include "ui/generated_documents.h"
 #include "ui/lesson_table.h"
 #include "ui/main_toolbar.h"
+#include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
 #include "ui/scrollable_frame.h"
+#include "ui/tavrin_services.h"
 #include "ui/user_dialogs.h"
 
 #include <QApplication>
@@ -70,6 +73,8 @@ TavrinApp::TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> d
     setMinimumSize(1100, 700);
 
     settings_ = load_settings();
+    services_ = std::make_unique<TavrinServices>(*this);
+    documents_ = new GeneratedDocuments(*services_, this); // refreshes stay suppressed until built
 
     build_layout();
     connect_actions();
@@ -86,7 +91,7 @@ TavrinApp::TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> d
     set_theory_programs({});
     clipboard_ = new ClipboardSupport(this);
     qApp->installEventFilter(this); // the wheel scrolls the lesson table from anywhere in the window
-    refresh_suppressed_ = false;
+    documents_->set_refresh_suppressed(false);
     update_generated_document_buttons();
     set_status(QStringLiteral("Έτοιμο. Ανοίξτε ένα πιστοποιημένο PDF ΔΕΕ ή ένα αποθηκευμένο έργο."));
     QTimer::singleShot(120, this, &TavrinApp::place_divider);
@@ -96,6 +101,10 @@ TavrinApp::~TavrinApp() {
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
+    // The practice window and the documents area talk to this window; they go first.
+    delete practice_window_.data();
+    delete documents_;
+    documents_ = nullptr;
 }
 
 void TavrinApp::build_layout() {
@@ -240,15 +249,18 @@ void TavrinApp::connect_actions() {
     connect(toolbar_->instructors, &QPushButton::clicked, this, &TavrinApp::edit_instructors);
     connect(candidate_->source_pdf_button(), &QPushButton::clicked, this, &TavrinApp::open_saved_source_pdf);
 
+    connect(toolbar_->export_excel, &QPushButton::clicked, documents_, &GeneratedDocuments::export_excel_action);
+    connect(toolbar_->theory_declarations, &QPushButton::clicked, documents_, &GeneratedDocuments::export_pdf_action);
+    connect(toolbar_->practice_lessons, &QPushButton::clicked, this, &TavrinApp::open_practice_lessons);
+    connect(candidate_->theory_document_button(), &QPushButton::clicked, documents_,
+            [this] { documents_->open_generated_document(THEORY_DOCUMENT); });
+    connect(candidate_->practice_document_button(), &QPushButton::clicked, documents_,
+            [this] { documents_->open_generated_document(PRACTICE_DOCUMENT); });
+
     // Jobs that later parts of the program bring: each says so in Greek rather than staying mute.
     const std::pair<QPushButton*, QString> unavailable[] = {
-        {toolbar_->export_excel, QStringLiteral("Εξαγωγή Excel")},
-        {toolbar_->theory_declarations, QStringLiteral("Δημιουργία δηλώσεων θεωρητικών")},
-        {toolbar_->practice_lessons, QStringLiteral("Πρακτικά μαθήματα")},
         {toolbar_->kyvra_basic, QStringLiteral("Kyvra Basic")},
         {toolbar_->kyvra_pro, QStringLiteral("Vevodev Izidiv Ezu")},
-        {candidate_->theory_document_button(), QStringLiteral("Δήλωση Θεωρητικών")},
-        {candidate_->practice_document_button(), QStringLiteral("Δήλωση Πρακτικών")},
     };
     for (const auto& [button, name] : unavailable) {
         connect(button, &QPushButton::clicked, this, [this, name = name] { show_unavailable(name); });
@@ -313,21 +325,15 @@ void TavrinApp::paintEvent(QPaintEvent* event) {
 }
 
 void TavrinApp::schedule_generated_document_update() {
-    if (refresh_suppressed_ || refresh_pending_) {
-        return;
+    if (documents_ != nullptr) {
+        documents_->schedule_update();
     }
-    refresh_pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refresh_pending_ = false;
-        update_generated_document_buttons();
-    });
 }
 
 void TavrinApp::update_generated_document_buttons() {
-    // The declaration buttons stay disabled until the registry of generated declarations can
-    // tell their state; nothing here reads or hashes a file.
-    candidate_->theory_document_button()->setEnabled(false);
-    candidate_->practice_document_button()->setEnabled(false);
+    if (documents_ != nullptr) {
+        documents_->update_buttons();
+    }
 }
 
 } // namespace korvel::ui

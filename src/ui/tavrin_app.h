@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QLabel;
@@ -31,9 +32,12 @@ namespace korvel::ui {
 
 class CandidatePanel;
 class ClipboardSupport;
+class GeneratedDocuments;
 class LessonTable;
 class MainToolbar;
+class PracticeLessonsWindow;
 class ProgramPanel;
+class TavrinServices;
 class UserDialogs;
 
 class TavrinApp : public QMainWindow {
@@ -105,6 +109,15 @@ public:
     void schedule_generated_document_update();
     void update_generated_document_buttons();
 
+    // --- generated declarations and practice lessons (tavrin_app_documents.cpp) ---
+    GeneratedDocuments& documents() { return *documents_; }
+    // Raises the practice window, or opens it on the window's practice data.
+    void open_practice_lessons();
+    PracticeLessonsWindow* practice_window() const;
+    // The settings' vehicles become `vehicles` and are written; false (after an error box) when
+    // they cannot be written.
+    bool save_vehicles(const Json& vehicles);
+
 Q_SIGNALS:
     // Emitted once, after the window has painted for the first time (start-up measurements).
     void first_painted();
@@ -126,6 +139,11 @@ private:
     void set_help_visible(bool visible);
     void set_focus_texts(const QString& text);
     QStringList instructor_list() const;
+    // A new DEE, project or empty project: the practice window goes without handing back.
+    void close_practice_window_unread();
+    void keep_practice_data(std::vector<PracticeProgram> programs, std::vector<FlatPracticeLesson> lessons);
+    void practice_window_closed();
+    friend class TavrinServices;
 
     CategoryCatalogue catalogue_;
     std::unique_ptr<UserDialogs> dialogs_;
@@ -137,14 +155,14 @@ private:
     std::vector<PracticeProgram> practice_programs_;
     std::vector<FlatPracticeLesson> practice_lessons_;
     QString project_path_;
-    Json generated_documents_ = Json::object();
+    std::unique_ptr<TavrinServices> services_;
+    GeneratedDocuments* documents_ = nullptr; // the registry and the declaration buttons
+    QPointer<PracticeLessonsWindow> practice_window_;
 
     bool help_shown_ = false;
     bool focus_mode_ = false;
     bool help_shown_at_focus_ = false;
     bool school_prompt_done_ = false;
-    bool refresh_suppressed_ = true;
-    bool refresh_pending_ = false;
     bool first_paint_reported_ = false;
 
     MainToolbar* toolbar_ = nullptr;

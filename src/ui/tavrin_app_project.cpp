@@ -1,12 +1,15 @@
 // The project as a whole: assembling it, the project file, a DEE read into a new project, and
 // "Νέο".
+#include "core/practice_programs.h"
 #include "core/project_assembly.h"
 #include "core/project_file.h"
 #include "dee/dee_reader.h"
 #include "storage/storage_error.h"
 #include "storage/stored_files.h"
 #include "ui/candidate_panel.h"
+#include "ui/generated_documents.h"
 #include "ui/lesson_table.h"
+#include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
 #include "ui/tavrin_app.h"
 #include "ui/user_dialogs.h"
@@ -83,14 +86,18 @@ Student TavrinApp::candidate_from_fields() const {
 }
 
 Project TavrinApp::collect_project(bool include_practice_window) {
-    Q_UNUSED(include_practice_window); // the practice window hands its data back when it exists
+    if (include_practice_window && practice_window_ != nullptr) {
+        // While the practice window is open its programs are the practice data.
+        practice_programs_ = practice_window_->collect_programs();
+        practice_lessons_ = flatten_practice_lessons(practice_programs_, true);
+    }
     WindowState state;
     state.theory_programs = all_theory_programs();
     state.candidate = candidate_from_fields();
     state.practice_programs = practice_programs_;
     state.practice_lessons = practice_lessons_;
     state.settings = settings_;
-    state.generated_documents = generated_documents_;
+    state.generated_documents = documents_->registry().to_json();
     return assemble_project(state);
 }
 
@@ -161,9 +168,10 @@ void TavrinApp::load_project_action() {
     for (const std::string& key : filled_candidate_keys()) {
         candidate_->set_value(key, q(json_text(student, key)));
     }
-    generated_documents_ = project.generated_documents;
+    documents_->load_records(project);
     set_theory_programs(std::move(programs), 0);
     update_source_pdf_button();
+    close_practice_window_unread();
     practice_programs_ = project.practice_programs;
     practice_lessons_ = project.practice_lessons;
     project_path_ = path;
@@ -192,7 +200,7 @@ void TavrinApp::open_pdf() {
         return;
     }
 
-    generated_documents_ = Json::object();
+    documents_->clear();
     QString source_pdf;
     try {
         source_pdf = store_source_pdf(path, dee.document_code, dee.last_name + "_" + dee.first_name);
@@ -224,7 +232,8 @@ void TavrinApp::open_pdf() {
     update_multi_category_indicator();
 
     project_path_.clear();
-    generated_documents_ = Json::object();
+    documents_->clear();
+    close_practice_window_unread();
     practice_programs_.clear();
     practice_lessons_.clear();
     update_generated_document_buttons();
@@ -245,7 +254,8 @@ void TavrinApp::clear_all() {
     program_panel_->set_category({});
     program_panel_->set_default_instructor({});
     project_path_.clear();
-    generated_documents_ = Json::object();
+    documents_->clear();
+    close_practice_window_unread();
     practice_programs_.clear();
     practice_lessons_.clear();
     set_theory_programs({});

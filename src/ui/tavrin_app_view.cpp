@@ -5,6 +5,7 @@
 #include "ui/instructor_dialog.h"
 #include "ui/lesson_table.h"
 #include "ui/main_toolbar.h"
+#include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
 #include "ui/school_settings_dialog.h"
 #include "ui/scrollable_frame.h"
@@ -186,6 +187,9 @@ bool TavrinApp::save_instructors(const std::vector<std::string>& instructors) {
     settings_ = updated;
     program_panel_->set_instructor_list(instructor_list());
     lesson_table_->set_instructor_list(instructor_list());
+    if (practice_window_ != nullptr) {
+        practice_window_->refresh_instructors();
+    }
     set_status(QStringLiteral("Η λίστα διδασκόντων αποθηκεύτηκε τοπικά."));
     return true;
 }

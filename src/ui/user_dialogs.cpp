@@ -1,5 +1,6 @@
 #include "ui/user_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -95,6 +96,8 @@ public:
     QString choose_folder(QWidget* parent, const QString& title) override {
         QFileDialog dialog(parent, title);
         dialog.setFileMode(QFileDialog::Directory);
+        // Declarations are saved where downloads go unless the user picks another folder.
+        dialog.setDirectory(QDir::home().filePath(QStringLiteral("Downloads")));
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         prepare_file_dialog(dialog, {});
         dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Φάκελος:"));

@@ -34,6 +34,7 @@ public:
     virtual QString open_file(QWidget* parent, const QString& title, const QList<FileType>& types) = 0;
     virtual QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
                               const QList<FileType>& types, const QString& proposed_name) = 0;
+    // Starts in the "Downloads" folder of the user's home.
     virtual QString choose_folder(QWidget* parent, const QString& title) = 0;
 
     // A one-line text; none when cancelled.

@@ -189,14 +189,14 @@ TEST_F(MainWindowTest, ProgramLabelsFallBackToTheCategory) {
 }
 
 TEST_F(MainWindowTest, UnavailableActionsSayKindlyInGreek) {
-    const char* names[] = {"export_excel", "theory_declarations", "practice_lessons", "kyvra_basic", "kyvra_pro"};
+    const char* names[] = {"kyvra_basic", "kyvra_pro"};
     for (const char* name : names) {
         find<QPushButton>(QString::fromLatin1(name))->click();
         ASSERT_FALSE(dialogs_->shown.empty());
         EXPECT_EQ(dialogs_->shown.back().kind, QStringLiteral("information"));
         EXPECT_EQ(dialogs_->shown.back().text, QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη.")) << name;
     }
-    EXPECT_EQ(dialogs_->shown.size(), 5u);
+    EXPECT_EQ(dialogs_->shown.size(), 2u);
 }
 
 TEST_F(MainWindowTest, EditMenuOpensOnlyOnEditableFields) {

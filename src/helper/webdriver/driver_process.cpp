@@ -231,7 +231,6 @@ std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path&
         // chromedriver prints "… was started successfully on port 12345."
         static const std::regex port_line(R"(on port (\d+))");
         std::string output;
-        std::smatch match;
         while (port == 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
@@ -247,8 +246,12 @@ std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path&
                 throw WebDriverError({}, "the WebDriver ended at start: " + output);
             }
             output.append(buffer, static_cast<std::size_t>(got));
-            if (std::regex_search(output, match, port_line)) {
-                port = std::stoi(match[1].str());
+            // The first line names the requested port 0; the chosen one comes later.
+            for (auto it = std::sregex_iterator(output.begin(), output.end(), port_line); it != std::sregex_iterator();
+                 ++it) {
+                if (const int found = std::stoi((*it)[1].str()); found > 0) {
+                    port = found;
+                }
             }
         }
     }

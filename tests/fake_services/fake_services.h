@@ -1,0 +1,124 @@
+#pragma once
+
+// Test imitations of the government services the helper drives: the document-certification
+// service, the TAXISnet sign-in and authorisation pages, and the driving-school portal. Each runs
+// as its own small HTTP server on 127.0.0.1 (a port of its own, so origins differ as they do in
+// reality), with the page elements and behaviours the helper relies on and a switch for every
+// failure the helper must report. Test code only.
+
+#include "core/records.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvel::fake {
+
+struct FakeCandidate {
+    std::string id;
+    std::string surname;
+    std::string first_name;
+    std::string tax_id;
+};
+
+struct FakeConfig {
+    // Certification service.
+    bool cookie_notice = true;         // a notice covering the whole page until "Ενημερώθηκα"
+    int cookie_notice_delay_ms = 0;    // the notice appears this long after the page
+    bool cookie_notice_sticky = false; // "Ενημερώθηκα" does not close the notice
+    bool start_radio_preselected = false;
+    bool two_provider_buttons = false; // two identical "ΓΓΠΣΨΔ (Κωδικοί Taxisnet)" buttons
+    int intermediate_pages = 1;        // "Συνέχεια" pages before the upload form; the first at /personal_info/
+    bool double_continue = false;      // intermediate pages carry two enabled "Συνέχεια"
+    int upload_inputs = 2;             // hidden file inputs, each behind an "Επιλέξτε αρχείο" label
+    int dropping_input = -1;           // index of a file input that drops the selection at once
+    bool download_html = false;        // "Αποθήκευση" delivers an HTML page instead of the PDF
+    // TAXISnet.
+    bool taxis_remember_sign_in = true; // a second visit in the same browser skips the form
+    bool taxis_skip_authorization = false;
+    // Driving-school portal.
+    bool portal_signed_in = false;      // the sign-in address leads straight into the portal
+    bool portal_login_button = true;    // "Σύνδεση μέσω Taxisnet" exists
+    bool candidates_entry_works = true; // the "Διαχείριση Υποψήφιων Οδηγών" entry opens the list
+    bool mirror_filter = true;          // the typed filter is reflected in ?name=
+    std::vector<FakeCandidate> candidates = {
+        {"1001", "ΠΑΠΑΔΟΠΟΥΛΟΣ", "ΓΙΩΡΓΟΣ", "123456789"},
+        {"1002", "ΠΑΠΑΔΟΠΟΥΛΟΣ", "ΝΙΚΟΣ", "987654321"},
+        {"1003", "ΑΛΦΑ", "ΒΗΤΑ", "111222333"},
+    };
+    std::vector<std::string> attachment_types = {
+        "Βεβαίωση Παρακολούθησης Θεωρητικών Μαθημάτων ΚΟΚ",
+        "Βεβαίωση Παρακολούθησης Θεωρητικών Μαθημάτων ΜΟΤΟ",
+        "Βεβαίωση Παρακολούθησης Πρακτικών Μαθημάτων Επιβατικού",
+        "Βεβαίωση Παρακολούθησης Πρακτικών Μαθημάτων Δικύκλου",
+        "Ιατρικό Πιστοποιητικό",
+    };
+    bool reject_file = false;               // a "ΜΗ ΑΠΟΔΕΚΤΟ" notice instead of the preview
+    bool add_button_needs_reselect = false; // the preview clears the chosen type
+    bool upload_hangs = false;              // the dialog never closes after "Προσθήκη αρχείου"
+    bool upload_error_notice = false;       // an error notice after the dialog closed
+
+    Json to_json() const;
+    static FakeConfig from_json(const Json& j);
+};
+
+// What the services received, for the tests to check.
+struct FakeReceived {
+    bool credentials_received = false;
+    std::string username;
+    std::string password;
+    int sign_ins = 0;
+    bool cookie_notice_acknowledged = false;
+    std::string start_choice;
+    std::string uploaded_file_name;
+    std::string uploaded_pdf;
+    std::string language;
+    std::string channel;
+    bool sms_completed = false;
+    int downloads = 0;
+    std::vector<std::string> searches;
+    std::string attachment_candidate;
+    std::string attachment_type;
+    std::string attachment_file_name;
+    std::string attachment_bytes;
+
+    Json to_json() const;
+};
+
+class FakeServices {
+public:
+    explicit FakeServices(FakeConfig config = {});
+    ~FakeServices();
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
+
+    // Origins "http://127.0.0.1:PORT".
+    std::string certification_origin() const;
+    std::string taxisnet_origin() const;
+    std::string portal_origin() const;
+    // The helper's services.json for these servers.
+    Json services_json() const;
+    void write_services_json(const std::filesystem::path& path) const;
+
+    void set_config(const FakeConfig& config);
+    FakeConfig config() const;
+    FakeReceived received() const;
+    // The user typed the one-time code: the waiting page moves on to "Αποθήκευση".
+    void complete_sms();
+    // Forgets everything received and every sign-in.
+    void reset();
+
+    // Blocks until stop() (the manual-run program).
+    void wait();
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A small one-page PDF whose text holds `line` (Latin letters), for tests that need a real PDF.
+std::string make_pdf(const std::string& line);
+
+} // namespace korvel::fake
