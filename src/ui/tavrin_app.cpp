@@ -223,6 +223,8 @@ void TavrinApp::build_layout() {
     set_style_name(status_, "Status");
     status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long status (a deep project path) is cut at the window's edge rather than widening it.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(status_);
 
     program_panel_->set_categories([this] {

@@ -62,6 +62,8 @@ void TavrinApp::toggle_theory_help() {
     set_help_visible(help_shown_);
     toolbar_->help_toggle->setText(help_shown_ ? QStringLiteral("Απόκρυψη οδηγιών θεωρητικών ▲")
                                                : QStringLiteral("Οδηγίες θεωρητικών ▼"));
+    // The guide takes its height from the panes: the divider moves so the table keeps its room.
+    QTimer::singleShot(0, this, &TavrinApp::place_divider);
 }
 
 void TavrinApp::set_focus_texts(const QString& text) {

@@ -65,6 +65,14 @@ TEST_F(MainWindowTest, DividerKeepsRoomForTheTable) {
     EXPECT_GE(sizes[1], 230);
 }
 
+TEST_F(MainWindowTest, LongStatusDoesNotWidenTheWindow) {
+    window_->resize(1100, 700);
+    QTest::qWait(20);
+    window_->set_status(QStringLiteral("Το έργο αποθηκεύτηκε: ") + QString(400, QLatin1Char('x')));
+    QTest::qWait(20);
+    EXPECT_EQ(window_->width(), 1100);
+}
+
 TEST_F(MainWindowTest, HelpToggleShowsTheGuideAndSaysSo) {
     auto* toggle = find<QPushButton>(QStringLiteral("help_toggle"));
     EXPECT_EQ(toggle->text(), QStringLiteral("Οδηγίες θεωρητικών ▼"));
