@@ -7,21 +7,18 @@
 
 namespace korvel::cli {
 
-std::map<std::string, Command>& commands()
-{
+std::map<std::string, Command>& commands() {
     static std::map<std::string, Command> registry;
     return registry;
 }
 
-void print_line(const std::string& text)
-{
+void print_line(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-void print_error(const std::string& text)
-{
+void print_error(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -29,8 +26,7 @@ void print_error(const std::string& text)
 
 } // namespace korvel::cli
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace korvel::cli;
     QCoreApplication app(argc, argv);
     if (argc < 2 || commands().find(argv[1]) == commands().end()) {

@@ -4,20 +4,17 @@
 
 namespace korvel {
 
-std::string trimmed(std::string_view text)
-{
+std::string trimmed(std::string_view text) {
     // QString::trimmed knows Unicode blanks (no-break space included), which typed and
     // pasted values carry.
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
 }
 
-bool json_has(const Json& j, std::string_view key)
-{
+bool json_has(const Json& j, std::string_view key) {
     return j.is_object() && j.find(key) != j.end();
 }
 
-std::string json_value_text(const Json& value)
-{
+std::string json_value_text(const Json& value) {
     if (value.is_string()) {
         return trimmed(value.get_ref<const std::string&>());
     }
@@ -30,8 +27,7 @@ std::string json_value_text(const Json& value)
     return trimmed(value.dump());
 }
 
-std::string json_text(const Json& j, std::string_view key, std::string_view fallback)
-{
+std::string json_text(const Json& j, std::string_view key, std::string_view fallback) {
     if (!json_has(j, key)) {
         return std::string(fallback);
     }
@@ -40,8 +36,7 @@ std::string json_text(const Json& j, std::string_view key, std::string_view fall
 
 namespace {
 
-bool json_truthy(const Json& value)
-{
+bool json_truthy(const Json& value) {
     switch (value.type()) {
     case Json::value_t::boolean:
         return value.get<bool>();
@@ -60,8 +55,7 @@ bool json_truthy(const Json& value)
 }
 
 template <typename T>
-std::vector<T> records_from(const Json& j, std::string_view key)
-{
+std::vector<T> records_from(const Json& j, std::string_view key) {
     std::vector<T> out;
     if (!json_has(j, key)) {
         return out;
@@ -79,8 +73,7 @@ std::vector<T> records_from(const Json& j, std::string_view key)
 }
 
 template <typename T>
-Json records_to(const std::vector<T>& items)
-{
+Json records_to(const std::vector<T>& items) {
     Json out = Json::array();
     for (const T& item : items) {
         out.push_back(item.to_json());
@@ -92,27 +85,22 @@ Json records_to(const std::vector<T>& items)
 
 // --- TheoryLesson ---------------------------------------------------------------------------
 
-Json TheoryLesson::to_json() const
-{
-    return Json{{"date", date},   {"instructor", instructor},   {"kind", kind},
-                {"hours", hours}, {"start", start},             {"end", end},
-                {"description", description}, {"lesson_id", lesson_id}};
+Json TheoryLesson::to_json() const {
+    return Json{
+        {"date", date}, {"instructor", instructor},   {"kind", kind},          {"hours", hours}, {"start", start},
+        {"end", end},   {"description", description}, {"lesson_id", lesson_id}};
 }
 
-bool TheoryLesson::operator==(const TheoryLesson& other) const
-{
+bool TheoryLesson::operator==(const TheoryLesson& other) const {
     return date == other.date && instructor == other.instructor && kind == other.kind && hours == other.hours &&
-           start == other.start && end == other.end && description == other.description &&
-           lesson_id == other.lesson_id;
+           start == other.start && end == other.end && description == other.description && lesson_id == other.lesson_id;
 }
 
-TheoryLesson TheoryLesson::from_json(const Json& j)
-{
+TheoryLesson TheoryLesson::from_json(const Json& j) {
     TheoryLesson l;
-    const std::pair<const char*, Key> keys[] = {{"date", DATE},   {"instructor", INSTRUCTOR},
-                                                {"kind", KIND},   {"hours", HOURS},
-                                                {"start", START}, {"end", END},
-                                                {"description", DESCRIPTION}};
+    const std::pair<const char*, Key> keys[] = {
+        {"date", DATE}, {"instructor", INSTRUCTOR},  {"kind", KIND}, {"hours", HOURS}, {"start", START},
+        {"end", END},   {"description", DESCRIPTION}};
     for (const auto& [name, bit] : keys) {
         if (!json_has(j, name)) {
             l.absent_keys |= bit;
@@ -131,25 +119,21 @@ TheoryLesson TheoryLesson::from_json(const Json& j)
 
 // --- ProtocolEntry --------------------------------------------------------------------------
 
-Json ProtocolEntry::to_json() const
-{
+Json ProtocolEntry::to_json() const {
     return Json{{"protocol_number", protocol_number},
                 {"requested_category", requested_category},
                 {"protocol_raw", protocol_raw}};
 }
 
-ProtocolEntry ProtocolEntry::from_json(const Json& j)
-{
+ProtocolEntry ProtocolEntry::from_json(const Json& j) {
     return {json_text(j, "protocol_number"), json_text(j, "requested_category"), json_text(j, "protocol_raw")};
 }
 
 // --- TheoryProgram --------------------------------------------------------------------------
 
-TheoryProgram TheoryProgram::make(std::string protocol_number, std::string requested_category,
-                                  std::string protocol_raw, std::string training_category,
-                                  std::string default_instructor, bool same_instructor,
-                                  std::vector<TheoryLesson> lessons)
-{
+TheoryProgram TheoryProgram::make(std::string protocol_number, std::string requested_category, std::string protocol_raw,
+                                  std::string training_category, std::string default_instructor, bool same_instructor,
+                                  std::vector<TheoryLesson> lessons) {
     TheoryProgram p;
     p.protocol_number = trimmed(protocol_number);
     p.requested_category = trimmed(requested_category);
@@ -161,8 +145,7 @@ TheoryProgram TheoryProgram::make(std::string protocol_number, std::string reque
     return p;
 }
 
-Json TheoryProgram::to_json() const
-{
+Json TheoryProgram::to_json() const {
     return Json{{"protocol_number", protocol_number},
                 {"requested_category", requested_category},
                 {"protocol_raw", protocol_raw},
@@ -172,10 +155,9 @@ Json TheoryProgram::to_json() const
                 {"lessons", records_to(lessons)}};
 }
 
-TheoryProgram TheoryProgram::from_json(const Json& j)
-{
-    const std::string category = json_has(j, "training_category") ? json_text(j, "training_category")
-                                                                    : json_text(j, "inferred_training_type");
+TheoryProgram TheoryProgram::from_json(const Json& j) {
+    const std::string category =
+        json_has(j, "training_category") ? json_text(j, "training_category") : json_text(j, "inferred_training_type");
     const bool same = json_has(j, "same_instructor") ? json_truthy(j.find("same_instructor").value()) : true;
     return make(json_text(j, "protocol_number"), json_text(j, "requested_category"), json_text(j, "protocol_raw"),
                 category, json_text(j, "default_instructor"), same, records_from<TheoryLesson>(j, "lessons"));
@@ -183,8 +165,7 @@ TheoryProgram TheoryProgram::from_json(const Json& j)
 
 // --- PracticeLesson -------------------------------------------------------------------------
 
-Json PracticeLesson::to_json() const
-{
+Json PracticeLesson::to_json() const {
     return Json{{"date", date},
                 {"vehicle", vehicle},
                 {"category", category},
@@ -194,8 +175,7 @@ Json PracticeLesson::to_json() const
                 {"end", end}};
 }
 
-PracticeLesson PracticeLesson::from_json(const Json& j)
-{
+PracticeLesson PracticeLesson::from_json(const Json& j) {
     PracticeLesson l;
     l.date = json_text(j, "date");
     l.vehicle = json_text(j, "vehicle");
@@ -213,14 +193,11 @@ PracticeLesson PracticeLesson::from_json(const Json& j)
     return l;
 }
 
-bool PracticeLesson::is_blank() const
-{
-    return date.empty() && vehicle.empty() && category.empty() && instructor.empty() && start.empty() &&
-           end.empty();
+bool PracticeLesson::is_blank() const {
+    return date.empty() && vehicle.empty() && category.empty() && instructor.empty() && start.empty() && end.empty();
 }
 
-Json FlatPracticeLesson::to_json() const
-{
+Json FlatPracticeLesson::to_json() const {
     Json j = lesson.to_json();
     j["protocol_number"] = protocol_number;
     j["requested_category"] = requested_category;
@@ -228,27 +205,21 @@ Json FlatPracticeLesson::to_json() const
     return j;
 }
 
-FlatPracticeLesson FlatPracticeLesson::from_json(const Json& j)
-{
+FlatPracticeLesson FlatPracticeLesson::from_json(const Json& j) {
     return {PracticeLesson::from_json(j), json_text(j, "protocol_number"), json_text(j, "requested_category"),
             json_text(j, "protocol_training_category")};
 }
 
 // --- PracticeProgram ------------------------------------------------------------------------
 
-Json PracticeProgram::to_json() const
-{
-    return Json{{"protocol_number", protocol_number},
-                {"requested_category", requested_category},
-                {"protocol_raw", protocol_raw},
-                {"training_category", training_category},
-                {"practice_category", practice_category},
-                {"default_instructor", default_instructor},
+Json PracticeProgram::to_json() const {
+    return Json{{"protocol_number", protocol_number},     {"requested_category", requested_category},
+                {"protocol_raw", protocol_raw},           {"training_category", training_category},
+                {"practice_category", practice_category}, {"default_instructor", default_instructor},
                 {"lessons", records_to(lessons)}};
 }
 
-PracticeProgram PracticeProgram::from_json(const Json& j)
-{
+PracticeProgram PracticeProgram::from_json(const Json& j) {
     PracticeProgram p;
     p.protocol_number = json_text(j, "protocol_number");
     p.requested_category = json_text(j, "requested_category");
@@ -262,8 +233,7 @@ PracticeProgram PracticeProgram::from_json(const Json& j)
 
 // --- Student --------------------------------------------------------------------------------
 
-Json Student::to_json() const
-{
+Json Student::to_json() const {
     return Json{{"last_name", last_name},
                 {"first_name", first_name},
                 {"father_name", father_name},
@@ -284,8 +254,7 @@ Json Student::to_json() const
                 {"protocol_entries", records_to(protocol_entries)}};
 }
 
-Student Student::from_json(const Json& j)
-{
+Student Student::from_json(const Json& j) {
     Student s;
     s.last_name = json_text(j, "last_name");
     s.first_name = json_text(j, "first_name");
@@ -310,29 +279,22 @@ Student Student::from_json(const Json& j)
 
 // --- School fields --------------------------------------------------------------------------
 
-const std::vector<std::string>& school_field_keys()
-{
+const std::vector<std::string>& school_field_keys() {
     static const std::vector<std::string> keys = {
-        "school_name", "school_licences", "school_address", "school_phone",  "school_email",
+        "school_name", "school_licences", "school_address", "school_phone",   "school_email",
         "school_afm",  "school_doy",      "school_owner",   "study_director", "school_stamp_extra"};
     return keys;
 }
 
 namespace {
 
-std::string SchoolFields::*school_member(std::string_view key)
-{
+std::string SchoolFields::*school_member(std::string_view key) {
     static const std::pair<std::string_view, std::string SchoolFields::*> members[] = {
-        {"school_name", &SchoolFields::school_name},
-        {"school_licences", &SchoolFields::school_licences},
-        {"school_address", &SchoolFields::school_address},
-        {"school_phone", &SchoolFields::school_phone},
-        {"school_email", &SchoolFields::school_email},
-        {"school_afm", &SchoolFields::school_afm},
-        {"school_doy", &SchoolFields::school_doy},
-        {"school_owner", &SchoolFields::school_owner},
-        {"study_director", &SchoolFields::study_director},
-        {"school_stamp_extra", &SchoolFields::school_stamp_extra},
+        {"school_name", &SchoolFields::school_name},       {"school_licences", &SchoolFields::school_licences},
+        {"school_address", &SchoolFields::school_address}, {"school_phone", &SchoolFields::school_phone},
+        {"school_email", &SchoolFields::school_email},     {"school_afm", &SchoolFields::school_afm},
+        {"school_doy", &SchoolFields::school_doy},         {"school_owner", &SchoolFields::school_owner},
+        {"study_director", &SchoolFields::study_director}, {"school_stamp_extra", &SchoolFields::school_stamp_extra},
     };
     for (const auto& [name, member] : members) {
         if (name == key) {
@@ -344,8 +306,7 @@ std::string SchoolFields::*school_member(std::string_view key)
 
 } // namespace
 
-std::string& school_field(SchoolFields& school, std::string_view key)
-{
+std::string& school_field(SchoolFields& school, std::string_view key) {
     auto member = school_member(key);
     if (!member) {
         throw std::out_of_range("unknown school field");
@@ -353,15 +314,13 @@ std::string& school_field(SchoolFields& school, std::string_view key)
     return school.*member;
 }
 
-const std::string& school_field(const SchoolFields& school, std::string_view key)
-{
+const std::string& school_field(const SchoolFields& school, std::string_view key) {
     return school_field(const_cast<SchoolFields&>(school), key);
 }
 
 // --- Project --------------------------------------------------------------------------------
 
-Json Project::to_json() const
-{
+Json Project::to_json() const {
     Json j;
     j["version"] = version;
     for (const std::string& key : school_field_keys()) {
@@ -379,8 +338,7 @@ Json Project::to_json() const
     return j;
 }
 
-Project Project::from_json(const Json& j)
-{
+Project Project::from_json(const Json& j) {
     Project p;
     if (json_has(j, "version") && j.find("version")->is_number_integer()) {
         p.version = j.find("version")->get<int>();
@@ -413,8 +371,7 @@ Project Project::from_json(const Json& j)
 
 // --- Settings -------------------------------------------------------------------------------
 
-Json Settings::to_json() const
-{
+Json Settings::to_json() const {
     Json j;
     j["instructors"] = instructors;
     j["vehicles"] = vehicles.is_array() ? vehicles : Json::array();
@@ -429,8 +386,7 @@ Json Settings::to_json() const
     return j;
 }
 
-Settings Settings::from_json(const Json& j)
-{
+Settings Settings::from_json(const Json& j) {
     Settings s;
     if (!j.is_object()) {
         return s;

@@ -6,7 +6,6 @@
 // the fingerprint rely on.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 

@@ -31,15 +31,45 @@ Json fingerprint_payload(const Json& project, std::string_view document_type) {
     return payload;
 }
 
-std::string generated_document_fingerprint(const Json& project, std::string_view document_type) {
-    const std::string text = canonical_json(fingerprint_payload(project, document_type));
+namespace {
+
+std::string sha256_hex(const std::string& text) {
     const QByteArray digest = QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
                                                        QCryptographicHash::Sha256);
     return digest.toHex().toUpper().toStdString();
 }
 
+template <typename Program>
+Json programs_json(const std::vector<Program>& programs) {
+    Json list = Json::array();
+    for (const Program& program : programs) {
+        list.push_back(program.to_json());
+    }
+    return list;
+}
+
+} // namespace
+
+std::string generated_document_fingerprint(const Json& project, std::string_view document_type) {
+    return sha256_hex(canonical_json(fingerprint_payload(project, document_type)));
+}
+
+// The declaration buttons refresh after every edit, so the typed record builds only the
+// members the payload takes instead of the whole project's JSON (every other program and the
+// flat practice list included) and then dropping most of it.
 std::string generated_document_fingerprint(const Project& project, std::string_view document_type) {
-    return generated_document_fingerprint(project.to_json(), document_type);
+    const bool theory = document_type == "theory";
+    Json slim = Json::object();
+    slim["student"] = project.student.to_json();
+    for (const std::string& key : school_field_keys()) {
+        slim[key] = school_field(project.school, key);
+    }
+    if (theory) {
+        slim["theory_programs"] = programs_json(project.theory_programs);
+    } else if (document_type == "practice") {
+        slim["practice_programs"] = programs_json(project.practice_programs);
+    }
+    return generated_document_fingerprint(slim, document_type);
 }
 
 } // namespace korvel

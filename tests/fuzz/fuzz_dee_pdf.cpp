@@ -2,28 +2,24 @@
 
 #include "fuzz_messages.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
-const std::string& input_path()
-{
+const std::string& input_path() {
     static const std::string path = [] {
         const char* folder = std::getenv("TMPDIR");
-        return std::string(folder != nullptr ? folder : "/tmp") + "/fuzz_dee_pdf." + std::to_string(getpid()) +
-               ".pdf";
+        return std::string(folder != nullptr ? folder : "/tmp") + "/fuzz_dee_pdf." + std::to_string(getpid()) + ".pdf";
     }();
     return path;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::ofstream out(input_path(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -10,8 +10,7 @@
 
 namespace korvel::fuzz {
 
-inline bool is_reader_message(const std::string& message)
-{
+inline bool is_reader_message(const std::string& message) {
     static const char* const whole[] = {
         "Το PDF δεν περιέχει σελίδες.",
         "Το PDF δεν περιέχει αναγνώσιμο κείμενο. Η παρούσα έκδοση διαβάζει τα πιστοποιημένα ψηφιακά PDF του Kyvra, "
@@ -30,8 +29,7 @@ inline bool is_reader_message(const std::string& message)
 }
 
 // A record must always turn into JSON; a message must be one of the reader's.
-inline void check(const DeeData& data)
-{
+inline void check(const DeeData& data) {
     const std::string json = data.to_dict().dump();
     if (data.last_name.empty() + data.first_name.empty() + data.expiry_date.empty() + data.protocol_raw.empty() > 1) {
         std::fprintf(stderr, "accepted with fewer than three fields: %s\n", json.c_str());
@@ -39,8 +37,7 @@ inline void check(const DeeData& data)
     }
 }
 
-inline void check(const DeeReadError& error)
-{
+inline void check(const DeeReadError& error) {
     if (!is_reader_message(error.what())) {
         std::fprintf(stderr, "unexpected message: %s\n", error.what());
         std::abort();

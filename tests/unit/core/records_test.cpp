@@ -4,8 +4,7 @@
 
 using namespace korvel;
 
-TEST(Records, MissingKeysReadAsEmptyValues)
-{
+TEST(Records, MissingKeysReadAsEmptyValues) {
     const Project p = Project::from_json(Json::parse(R"({"theory_programs": [{"protocol_number": " 12/2024 "}, 5]})"));
     ASSERT_EQ(p.theory_programs.size(), 1u);
     EXPECT_EQ(p.theory_programs[0].protocol_number, "12/2024");
@@ -15,8 +14,7 @@ TEST(Records, MissingKeysReadAsEmptyValues)
     EXPECT_TRUE(p.practice_programs.empty());
 }
 
-TEST(Records, LessonIdKeepsAnyJsonValueAndKeysKeepTheirOrder)
-{
+TEST(Records, LessonIdKeepsAnyJsonValueAndKeysKeepTheirOrder) {
     const Json in = Json::parse(R"({"date":"01/02/2025","instructor":"","kind":"ΚΟΚ 1","hours":"1",)"
                                 R"("start":"08:00","end":"08:45","description":"Σήμανση","lesson_id":7})");
     const TheoryLesson lesson = TheoryLesson::from_json(in);
@@ -24,14 +22,12 @@ TEST(Records, LessonIdKeepsAnyJsonValueAndKeysKeepTheirOrder)
     EXPECT_EQ(lesson.to_json().dump(), in.dump());
 }
 
-TEST(Records, PracticeLessonReadsOlderHoursKey)
-{
+TEST(Records, PracticeLessonReadsOlderHoursKey) {
     EXPECT_EQ(PracticeLesson::from_json(Json::parse(R"({"hours": 2})")).teaching_hours, "2");
     EXPECT_EQ(PracticeLesson::from_json(Json::object()).teaching_hours, "1");
 }
 
-TEST(Records, SettingsKeepUnknownMembersAfterKnownOnes)
-{
+TEST(Records, SettingsKeepUnknownMembersAfterKnownOnes) {
     const Json in = Json::parse(R"({"zeta": 1, "school_name": "Σχολή", "instructors": ["Α"]})");
     const Json out = Settings::from_json(in).to_json();
     std::vector<std::string> keys;
@@ -45,15 +41,16 @@ TEST(Records, SettingsKeepUnknownMembersAfterKnownOnes)
 
 #include "core/date_time.h"
 
-TEST(DateRule, ReadsBothFormsAndRefusesDatesThatDoNotExist)
-{
+TEST(DateRule, ReadsBothFormsAndRefusesDatesThatDoNotExist) {
     const struct {
         const char* text;
         const char* expected; // dd/MM/yyyy or "" for none
     } cases[] = {
-        {"1/2/2025", "01/02/2025"}, {" 10/05/2025 ", "10/05/2025"}, {"2025-5-10", "10/05/2025"},
-        {"31/02/2025", ""},         {"29/02/2024", "29/02/2024"},   {"10/05/25", ""},
-        {"10.05.2025", ""},         {"", ""},                       {"001/05/2025", ""},
+        {"1/2/2025", "01/02/2025"},   {" 10/05/2025 ", "10/05/2025"},
+        {"2025-5-10", "10/05/2025"},  {"31/02/2025", ""},
+        {"29/02/2024", "29/02/2024"}, {"10/05/25", ""},
+        {"10.05.2025", ""},           {"", ""},
+        {"001/05/2025", ""},
     };
     for (const auto& c : cases) {
         const auto date = parse_date(c.text);
