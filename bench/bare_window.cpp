@@ -11,8 +11,7 @@ namespace {
 
 class BareWindow : public QMainWindow {
 protected:
-    void paintEvent(QPaintEvent* event) override
-    {
+    void paintEvent(QPaintEvent* event) override {
         QMainWindow::paintEvent(event);
         if (!reported_) {
             reported_ = true;
@@ -30,8 +29,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BareWindow window;
     window.setStyleSheet(QStringLiteral("QMainWindow { background: #edf1f5; }"));

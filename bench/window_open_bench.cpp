@@ -26,18 +26,20 @@ class OpenDialogs : public korvel::ui::UserDialogs {
 public:
     explicit OpenDialogs(QString path) : path_(std::move(path)) {}
     void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void error(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void warning(QWidget*, const QString&, const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    void error(QWidget*, const QString&, const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     bool question(QWidget*, const QString&, const QString&) override { return true; }
     QString open_file(QWidget*, const QString&, const QList<korvel::ui::FileType>&) override { return path_; }
     QString save_file(QWidget*, const QString&, const QString&, const QList<korvel::ui::FileType>&,
-                      const QString&) override
-    {
+                      const QString&) override {
         return {};
     }
     QString choose_folder(QWidget*, const QString&) override { return {}; }
-    std::optional<QString> ask_text(QWidget*, const QString&, const QString&, const QString&) override
-    {
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
 
@@ -45,14 +47,12 @@ private:
     QString path_;
 };
 
-korvel::CategoryCatalogue catalogue()
-{
+korvel::CategoryCatalogue catalogue() {
     return korvel::CategoryCatalogue::load(QStringLiteral(KORVEL_DATA_DIR));
 }
 
 // Four protocols with every row dated, timed and taught, as a finished project looks.
-int write_project(const QString& path)
-{
+int write_project(const QString& path) {
     const korvel::CategoryCatalogue categories = catalogue();
     const char* protocols[][3] = {{"111/2024", "B", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"},
                                   {"222/2024", "A1", "ΜΟΤΟ"},
@@ -86,8 +86,7 @@ int write_project(const QString& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--write") {
         return write_project(QString::fromLocal8Bit(argv[2]));
@@ -100,7 +99,10 @@ int main(int argc, char** argv)
     korvel::ui::apply_app_style(app);
     korvel::ui::TavrinApp window(catalogue(), std::make_unique<OpenDialogs>(QString::fromLocal8Bit(argv[1])));
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fputs("the window was not shown\n", stderr);
+        return 1;
+    }
     window.load_project_action();
     if (window.program_count() != 4) {
         std::fprintf(stderr, "the project did not open: %s\n", qPrintable(window.status_text()));

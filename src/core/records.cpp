@@ -185,8 +185,6 @@ PracticeLesson PracticeLesson::from_json(const Json& j) {
         l.teaching_hours = json_text(j, "teaching_hours");
     } else if (json_has(j, "hours")) {
         l.teaching_hours = json_text(j, "hours");
-    } else {
-        l.teaching_hours = "1";
     }
     l.start = json_text(j, "start");
     l.end = json_text(j, "end");

@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
     korvel::ui::TavrinApp window(korvel::CategoryCatalogue::load(QStringLiteral(KORVEL_DATA_DIR)), std::move(dialogs));
     window.resize(size);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fputs("Το κύριο παράθυρο δεν εμφανίστηκε.\n", stderr);
+        return 1;
+    }
     auto_dialogs->next_path = card;
     window.open_pdf();
 
