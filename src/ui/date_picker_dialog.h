@@ -11,11 +11,11 @@
 #include <optional>
 
 class QButtonGroup;
-class QGridLayout;
-class QLabel;
 class QPushButton;
 
 namespace korvel::ui {
+
+class MonthCalendar;
 
 class DatePickerDialog : public QDialog {
     Q_OBJECT
@@ -27,22 +27,17 @@ public:
     DatePickerDialog(QWidget* parent, std::optional<QDate> start, std::optional<int> default_hours,
                      ChoiceAction on_choice);
 
-    int year() const { return shown_.year(); }
-    int month() const { return shown_.month(); }
+    int year() const;
+    int month() const;
     int chosen_hours() const;
     void show_month(int year, int month);
     void choose_day(int day);
 
-    static QString month_name(int month);
-
 private:
-    void rebuild_days();
     void choose(const QDate& date);
 
     ChoiceAction on_choice_;
-    QDate shown_; // first day of the month shown
-    QLabel* title_ = nullptr;
-    QGridLayout* days_ = nullptr;
+    MonthCalendar* calendar_ = nullptr;
     QButtonGroup* hours_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "ui/app_style.h"
 #include "ui/clock.h"
 #include "ui/date_picker_dialog.h"
+#include "ui/month_calendar.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -30,32 +31,8 @@ PracticeDatePickerDialog::PracticeDatePickerDialog(QWidget* parent, const QDate&
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(0);
 
-    auto* top = new QHBoxLayout;
-    auto* previous = new QPushButton(QStringLiteral("◀"), this);
-    previous->setObjectName(QStringLiteral("previous_month"));
-    auto* next = new QPushButton(QStringLiteral("▶"), this);
-    next->setObjectName(QStringLiteral("next_month"));
-    for (QPushButton* arrow : {previous, next}) {
-        arrow->setFixedWidth(char_width(arrow, 4) + 16);
-        arrow->setAutoDefault(false);
-    }
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("month_title"));
-    set_style_name(title_, "MonthTitle");
-    title_->setAlignment(Qt::AlignCenter);
-    top->addWidget(previous);
-    top->addWidget(title_, 1);
-    top->addWidget(next);
-    layout->addLayout(top);
-    connect(previous, &QPushButton::clicked, this,
-            [this] { show_month(shown_.addMonths(-1).year(), shown_.addMonths(-1).month()); });
-    connect(next, &QPushButton::clicked, this,
-            [this] { show_month(shown_.addMonths(1).year(), shown_.addMonths(1).month()); });
-
-    layout->addSpacing(8);
-    days_ = new QGridLayout;
-    days_->setSpacing(1);
-    layout->addLayout(days_);
+    calendar_ = new MonthCalendar(this, false, [this](const QDate& date) { choose(date); });
+    layout->addWidget(calendar_);
 
     layout->addSpacing(10);
     auto* frame = new QGroupBox(QStringLiteral("Διάρκεια πρακτικού"), this);
@@ -100,45 +77,25 @@ PracticeDatePickerDialog::PracticeDatePickerDialog(QWidget* parent, const QDate&
     layout->setSizeConstraint(QLayout::SetFixedSize); // not resizable
 }
 
-int PracticeDatePickerDialog::chosen_hours() const {
-    const int id = hours_->checkedId();
-    return id < 1 ? 1 : std::clamp(id, 1, 3);
+int PracticeDatePickerDialog::year() const {
+    return calendar_->year();
+}
+
+int PracticeDatePickerDialog::month() const {
+    return calendar_->month();
 }
 
 void PracticeDatePickerDialog::show_month(int year, int month) {
-    shown_ = QDate(year, month, 1);
-    title_->setText(DatePickerDialog::month_name(month) + QLatin1Char(' ') + QString::number(year));
-    rebuild_days();
-}
-
-void PracticeDatePickerDialog::rebuild_days() {
-    while (QLayoutItem* item = days_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    static const char* const day_names[] = {"Δε", "Τρ", "Τε", "Πε", "Πα", "Σα", "Κυ"};
-    for (int column = 0; column < 7; ++column) {
-        auto* name = new QLabel(QString::fromUtf8(day_names[column]), this);
-        set_style_name(name, "DayName");
-        name->setAlignment(Qt::AlignCenter);
-        name->setMinimumWidth(char_width(name, 5));
-        days_->addWidget(name, 0, column);
-    }
-    const int offset = shown_.dayOfWeek() - 1; // weeks begin on Monday
-    for (int day = 1; day <= shown_.daysInMonth(); ++day) {
-        const int cell = offset + day - 1;
-        auto* button = new QPushButton(QString::number(day), this);
-        button->setObjectName(QStringLiteral("day_%1").arg(day));
-        set_style_name(button, "Day");
-        button->setAutoDefault(false);
-        button->setMinimumWidth(char_width(button, 5) + 8);
-        connect(button, &QPushButton::clicked, this, [this, day] { choose_day(day); });
-        days_->addWidget(button, 1 + cell / 7, cell % 7);
-    }
+    calendar_->show_month(year, month);
 }
 
 void PracticeDatePickerDialog::choose_day(int day) {
-    choose(QDate(shown_.year(), shown_.month(), day));
+    calendar_->choose_day(day);
+}
+
+int PracticeDatePickerDialog::chosen_hours() const {
+    const int id = hours_->checkedId();
+    return id < 1 ? 1 : std::clamp(id, 1, 3);
 }
 
 void PracticeDatePickerDialog::choose(const QDate& date) {

@@ -11,10 +11,10 @@
 #include <functional>
 
 class QButtonGroup;
-class QGridLayout;
-class QLabel;
 
 namespace korvel::ui {
+
+class MonthCalendar;
 
 class PracticeDatePickerDialog : public QDialog {
     Q_OBJECT
@@ -24,20 +24,17 @@ public:
     // `start`: a day of the month shown first. `hours`: the preset length, clamped to 1-3.
     PracticeDatePickerDialog(QWidget* parent, const QDate& start, int hours, ChoiceAction on_choice);
 
-    int year() const { return shown_.year(); }
-    int month() const { return shown_.month(); }
+    int year() const;
+    int month() const;
     int chosen_hours() const;
     void show_month(int year, int month);
     void choose_day(int day);
 
 private:
-    void rebuild_days();
     void choose(const QDate& date);
 
     ChoiceAction on_choice_;
-    QDate shown_;
-    QLabel* title_ = nullptr;
-    QGridLayout* days_ = nullptr;
+    MonthCalendar* calendar_ = nullptr;
     QButtonGroup* hours_ = nullptr;
 };
 

@@ -145,7 +145,8 @@ void PracticeLessonsWindow::add_row_for(const PracticeLesson* saved) {
         values.instructor = trimmed(quick_instructor_->currentText().toStdString());
     }
     if (trimmed(values.teaching_hours).empty()) {
-        values.teaching_hours = "1";
+        static const std::string one_hour = "1";
+        values.teaching_hours = one_hour;
     }
     set_row_values(*r, values);
 
