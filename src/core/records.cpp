@@ -1,13 +1,12 @@
 #include "core/records.h"
 
-#include <QString>
+#include "core/text_trim.h"
+
 
 namespace korvel {
 
 std::string trimmed(std::string_view text) {
-    // QString::trimmed knows Unicode blanks (no-break space included), which typed and
-    // pasted values carry.
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
+    return std::string(trim_view(text));
 }
 
 bool json_has(const Json& j, std::string_view key) {
