@@ -1,4 +1,5 @@
 #include "core/records.h"
+#include "e2e/cli_runner.h"
 #include "unit/exporter/pdf_read_back.h"
 
 #include <QFile>
@@ -11,25 +12,10 @@ using namespace korvel;
 
 namespace {
 
-struct CliRun {
-    int exit_code = -1;
-    std::string err;
-};
+using test::CliRun;
+using test::write_file;
 
-CliRun run_cli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KORVEL_CLI), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardError().toStdString()};
-}
-
-QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
+using test::run_cli;
 
 QString project_file(const QTemporaryDir& dir) {
     Project p;

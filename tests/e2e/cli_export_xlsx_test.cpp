@@ -1,4 +1,5 @@
 #include "core/records.h"
+#include "e2e/cli_runner.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,17 +11,10 @@ using namespace korvel;
 
 namespace {
 
-struct CliRun {
-    int exit_code = -1;
-    std::string err;
-};
+using test::CliRun;
+using test::write_file;
 
-CliRun run_cli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KORVEL_CLI), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardError().toStdString()};
-}
+using test::run_cli;
 
 QString project_file(const QTemporaryDir& dir) {
     Project p;

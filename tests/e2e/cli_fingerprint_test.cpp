@@ -1,4 +1,5 @@
 #include "core/project_file.h"
+#include "e2e/cli_runner.h"
 #include "exporter/document_project.h"
 #include "storage/fingerprint.h"
 
@@ -12,18 +13,11 @@ using namespace korvel;
 
 namespace {
 
-struct CliRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
+using test::write_file;
 
 CliRun run_fingerprint(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KORVEL_CLI), QStringList{QStringLiteral("fingerprint")} + args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+    return test::run_cli(QStringList{QStringLiteral("fingerprint")} + args);
 }
 
 Project two_protocols() {

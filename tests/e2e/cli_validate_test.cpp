@@ -1,6 +1,7 @@
 #include "core/practice_rules.h"
 #include "core/records.h"
 #include "core/theory_rules.h"
+#include "e2e/cli_runner.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,26 +13,11 @@ using namespace korvel;
 
 namespace {
 
-struct CliRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
+using test::write_file;
 
 CliRun run_cli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KORVEL_CLI), QStringList{QStringLiteral("validate")} + args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
-
-QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
+    return test::run_cli(QStringList{QStringLiteral("validate")} + args);
 }
 
 std::string lines(const std::vector<std::string>& messages) {
