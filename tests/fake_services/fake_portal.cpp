@@ -86,7 +86,7 @@ function openDialog() {
     '<mat-select name="selectAttachmentType" role="combobox" tabindex="0"><span class="value">Είδος αρχείου</span></mat-select>' +
     '<div class="options"></div>' +
     '<gdme-attachment-uploader><ngx-dropzone><ngx-dropzone-label>Αναζητήστε το αρχείο</ngx-dropzone-label>' +
-    '<input type="file" id="attachment-' + Date.now() + '" accept="application/pdf" style="display:none"></ngx-dropzone>' +
+    '<input type="file" id="' + INPUT_PREFIX + Date.now() + '" accept="application/pdf" style="display:none"></ngx-dropzone>' +
     '<div class="previews"></div></gdme-attachment-uploader>' +
     '<button type="button" id="add-file" disabled>Προσθήκη αρχείου</button>' +
     '<button type="button" id="cancel">Ακύρωση</button></gdme-upload-attachment-modal>';
@@ -151,6 +151,12 @@ void FakeServices::Impl::install_portal() {
         std::lock_guard lock(mutex);
         return portal_signed_in;
     };
+
+    portal.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        std::lock_guard lock(mutex);
+        received.portal_requests.push_back(req.target);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 
     portal.Get("/driving-school-login", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex);
@@ -232,11 +238,13 @@ void FakeServices::Impl::install_portal() {
             return;
         }
         Json types = config.attachment_types;
-        const std::string script = "var TYPES=" + types.dump() + ";var CANDIDATE=" + Json(id).dump() +
-                                   ";var REJECT=" + js_bool(config.reject_file) +
-                                   ";var RESELECT=" + js_bool(config.add_button_needs_reselect) +
-                                   ";var HANGS=" + js_bool(config.upload_hangs) +
-                                   ";var ERROR_NOTICE=" + js_bool(config.upload_error_notice) + ";" + CANDIDATE_SCRIPT;
+        const std::string script =
+            "var TYPES=" + types.dump() + ";var CANDIDATE=" + Json(id).dump() +
+            ";var INPUT_PREFIX=" + Json(config.dropzone_id_without_prefix ? "upload-" : "attachment-").dump() +
+            ";var REJECT=" + js_bool(config.reject_file) +
+            ";var RESELECT=" + js_bool(config.add_button_needs_reselect) +
+            ";var HANGS=" + js_bool(config.upload_hangs) + ";var ERROR_NOTICE=" + js_bool(config.upload_error_notice) +
+            ";" + CANDIDATE_SCRIPT;
         send_html(res, html_page("Υποψήφιος οδηγός",
                                  "<h1>" + escape_html(name) +
                                      R"(</h1><h2>Επισυναπτόμενα αρχεία</h2>

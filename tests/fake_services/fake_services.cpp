@@ -32,6 +32,7 @@ Json FakeConfig::to_json() const {
         {"mirror_filter", mirror_filter},
         {"candidates", candidates_json},
         {"attachment_types", attachment_types},
+        {"dropzone_id_without_prefix", dropzone_id_without_prefix},
         {"reject_file", reject_file},
         {"add_button_needs_reselect", add_button_needs_reselect},
         {"upload_hangs", upload_hangs},
@@ -63,6 +64,7 @@ FakeConfig FakeConfig::from_json(const Json& j) {
     take("candidates_entry_works", c.candidates_entry_works);
     take("mirror_filter", c.mirror_filter);
     take("attachment_types", c.attachment_types);
+    take("dropzone_id_without_prefix", c.dropzone_id_without_prefix);
     take("reject_file", c.reject_file);
     take("add_button_needs_reselect", c.add_button_needs_reselect);
     take("upload_hangs", c.upload_hangs);
@@ -95,6 +97,7 @@ Json FakeReceived::to_json() const {
         {"attachment_type", attachment_type},
         {"attachment_file_name", attachment_file_name},
         {"attachment_bytes", attachment_bytes.size()},
+        {"portal_requests", portal_requests},
     };
 }
 

@@ -58,6 +58,8 @@ struct FakeConfig {
     bool add_button_needs_reselect = false; // the preview clears the chosen type
     bool upload_hangs = false;              // the dialog never closes after "Προσθήκη αρχείου"
     bool upload_error_notice = false;       // an error notice after the dialog closed
+    // The drop zone's file input has an id without the usual "attachment-" prefix.
+    bool dropzone_id_without_prefix = false;
 
     Json to_json() const;
     static FakeConfig from_json(const Json& j);
@@ -82,6 +84,9 @@ struct FakeReceived {
     std::string attachment_type;
     std::string attachment_file_name;
     std::string attachment_bytes;
+    // Every request the portal received, as its raw target (path and query as the browser sent
+    // them): whether the portal was touched at all, and how a filter address was encoded.
+    std::vector<std::string> portal_requests;
 
     Json to_json() const;
 };
