@@ -24,12 +24,12 @@ namespace {
 
 using Millis = std::chrono::milliseconds;
 
-Millis millis(double seconds) {
+Millis in_seconds(double seconds) {
     return Millis(static_cast<long long>(seconds * 1000));
 }
 
 void pause(double seconds) {
-    std::this_thread::sleep_for(millis(seconds));
+    std::this_thread::sleep_for(in_seconds(seconds));
 }
 
 std::string collapse_space(const std::string& text) {
@@ -149,7 +149,7 @@ std::optional<Element> add_button(webdriver::Session& browser) {
 // its notice); no when neither happened in time.
 bool wait_for_preview(webdriver::Session& browser, const std::string& folded_name, double seconds) {
     try {
-        return wait_until(millis(seconds), [&]() -> std::optional<bool> {
+        return wait_until(in_seconds(seconds), [&]() -> std::optional<bool> {
             if (const auto refused = rejection(browser)) {
                 throw AutomationError("Η υπηρεσία απέρριψε το PDF: " + *refused);
             }
@@ -225,7 +225,7 @@ Element KyvraAutomation::open_upload_dialog() {
     webdriver::Session& browser = session();
     report("Άνοιγμα μεταφόρτωσης αρχείου στον μαθητή…");
     try {
-        const Element action = wait_until(millis(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
+        const Element action = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
             for (const char* text : {"Μεταφόρτωση", ADD_FILE}) {
                 const auto shown = visible(browser.find_elements(By::XPath, action_xpath(text)));
                 if (!shown.empty()) {
@@ -235,7 +235,7 @@ Element KyvraAutomation::open_upload_dialog() {
             return std::nullopt;
         });
         click(action);
-        return wait_until(millis(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
+        return wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
             const auto shown = visible(browser.find_elements(By::Css, DIALOGS));
             if (shown.empty()) {
                 return std::nullopt;
@@ -257,7 +257,7 @@ std::string KyvraAutomation::select_attachment_type(const std::string& document_
                                          Seconds(DEFAULT_TIMEOUT_SECONDS), "Είδος επισυναπτόμενου αρχείου");
         click(list);
         try {
-            return wait_until(millis(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
+            return wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
                 auto shown = displayed_options(browser);
                 if (shown.empty()) {
                     return std::nullopt;
@@ -367,7 +367,7 @@ void KyvraAutomation::upload_verified_pdf(const std::filesystem::path& pdf, cons
     for (int round = 0; round < 3 && !in_place; ++round) {
         std::vector<Element> inputs;
         try {
-            inputs = wait_until(millis(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
+            inputs = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
                 auto found = dropzone_inputs(browser);
                 if (found.empty()) {
                     return std::nullopt;
@@ -414,7 +414,7 @@ input.style.height = '1px';
 
     auto wait_for_add_button = [&](double seconds) -> std::optional<Element> {
         try {
-            return wait_until(millis(seconds), [&] { return add_button(browser); });
+            return wait_until(in_seconds(seconds), [&] { return add_button(browser); });
         } catch (const webdriver::TimeoutError&) {
             return std::nullopt;
         }
@@ -431,7 +431,7 @@ input.style.height = '1px';
     }
 
     auto modal_gone = [&] {
-        return wait_for(millis(DEFAULT_TIMEOUT_SECONDS), [&] {
+        return wait_for(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&] {
             try {
                 return !upload_modal(browser).has_value();
             } catch (const webdriver::StaleElementError&) {
@@ -484,13 +484,14 @@ void KyvraAutomation::reselect_attachment_type(const std::string& attachment_lab
                 continue;
             }
             click(lists.front());
-            const std::vector<Element> options = wait_until(millis(8), [&]() -> std::optional<std::vector<Element>> {
-                auto shown = displayed_options(browser);
-                if (shown.empty()) {
-                    return std::nullopt;
-                }
-                return shown;
-            });
+            const std::vector<Element> options =
+                wait_until(in_seconds(8), [&]() -> std::optional<std::vector<Element>> {
+                    auto shown = displayed_options(browser);
+                    if (shown.empty()) {
+                        return std::nullopt;
+                    }
+                    return shown;
+                });
             for (const Element& option : options) {
                 if (fold_text(option.text()) == wanted) {
                     click(option);

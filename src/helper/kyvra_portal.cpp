@@ -27,12 +27,12 @@ namespace {
 
 using Millis = std::chrono::milliseconds;
 
-Millis millis(double seconds) {
+Millis in_seconds(double seconds) {
     return Millis(static_cast<long long>(seconds * 1000));
 }
 
 void pause(double seconds) {
-    std::this_thread::sleep_for(millis(seconds));
+    std::this_thread::sleep_for(in_seconds(seconds));
 }
 
 std::string trimmed(std::string_view text) {
@@ -220,7 +220,7 @@ std::string KyvraAutomation::wait_for_portal_state(Seconds timeout) {
     webdriver::Session& browser = session();
     const std::string authorization = action_xpath("Αποστολή");
     try {
-        return wait_until(millis(timeout.count()), [&]() -> std::optional<std::string> {
+        return wait_until(in_seconds(timeout.count()), [&]() -> std::optional<std::string> {
             if (!visible(browser.find_elements(By::Id, "j_username")).empty()) {
                 return "credentials";
             }
@@ -246,7 +246,7 @@ void KyvraAutomation::login_to_driving_school() {
     // The sign-in button, or nothing when the portal already lets the browser in.
     std::optional<Element> button;
     try {
-        button = wait_until(millis(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::optional<Element>> {
+        button = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::optional<Element>> {
             const auto buttons = visible(browser.find_elements(By::XPath, TAXISNET_BUTTON_XPATH));
             if (!buttons.empty()) {
                 return std::optional<Element>(buttons.front());
@@ -302,7 +302,7 @@ void KyvraAutomation::login_to_driving_school() {
             report("Συνδεθείτε χειροκίνητα στο Taxisnet για τη σχολή οδηγών. Η εφαρμογή περιμένει έως 5 λεπτά…");
             sign_in_timeout = MANUAL_LOGIN_TIMEOUT_SECONDS;
         }
-        if (!wait_for(millis(sign_in_timeout),
+        if (!wait_for(in_seconds(sign_in_timeout),
                       [&] { return visible(browser.find_elements(By::Id, "j_username")).empty(); })) {
             throw AutomationError("Δεν ολοκληρώθηκε η σύνδεση Taxisnet για τη σχολή οδηγών.");
         }
@@ -317,7 +317,7 @@ void KyvraAutomation::login_to_driving_school() {
         click_action("Αποστολή", Seconds(DEFAULT_TIMEOUT_SECONDS), false);
     }
 
-    if (!wait_for(millis(DEFAULT_TIMEOUT_SECONDS), [&] { return is_portal_address(browser.current_url()); })) {
+    if (!wait_for(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&] { return is_portal_address(browser.current_url()); })) {
         throw AutomationError("Δεν ολοκληρώθηκε η είσοδος στην υπηρεσία σχολών οδηγών.");
     }
 }
@@ -334,7 +334,7 @@ void KyvraAutomation::open_candidates() {
     bool clicked = false;
     for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
         try {
-            const Element entry = wait_until(millis(12), [&]() -> std::optional<Element> {
+            const Element entry = wait_until(in_seconds(12), [&]() -> std::optional<Element> {
                 for (const auto& [by, selector] : entries) {
                     const auto shown = visible(browser.find_elements(by, selector));
                     if (!shown.empty()) {
@@ -362,7 +362,7 @@ void KyvraAutomation::open_candidates() {
         return false;
     };
     auto ready_within = [&](double seconds) {
-        return wait_for(millis(seconds), [&] {
+        return wait_for(in_seconds(seconds), [&] {
             try {
                 return ready();
             } catch (const webdriver::StaleElementError&) {
@@ -400,7 +400,7 @@ std::vector<Element> KyvraAutomation::apply_candidate_filter(const std::string& 
     bool filled = false;
     for (int attempt = 0; attempt < 3 && !filled; ++attempt) {
         try {
-            const Element field = wait_until(millis(DEFAULT_TIMEOUT_SECONDS), filter_field);
+            const Element field = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), filter_field);
             click(field);
             field.send_keys(std::string(webdriver::keys::CONTROL) + "a");
             field.send_keys(webdriver::keys::BACKSPACE);
@@ -427,23 +427,23 @@ field.dispatchEvent(new KeyboardEvent('keyup', {bubbles: true, key: 'Unidentifie
     }
 
     auto address_has_query = [&] { return query_value(browser.current_url(), "name") == query; };
-    if (!wait_for(millis(6), address_has_query)) {
+    if (!wait_for(in_seconds(6), address_has_query)) {
         browser.navigate(candidates_address(browser.current_url(), inputs_.services.driving_school_portal, query));
-        const bool shown = wait_for(millis(DEFAULT_TIMEOUT_SECONDS), [&] {
+        const bool shown = wait_for(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&] {
             try {
                 return filter_field().has_value();
             } catch (const webdriver::StaleElementError&) {
                 return false;
             }
         });
-        if (!shown || !wait_for(millis(10), address_has_query)) {
+        if (!shown || !wait_for(in_seconds(10), address_has_query)) {
             throw AutomationError("Το φίλτρο μαθητών δεν δέχτηκε το επώνυμο.");
         }
     }
 
     // The list reloads after the filter: let the spinner come and go before reading it.
     pause(0.9);
-    wait_for(millis(15), [&] { return visible(browser.find_elements(By::Css, SPINNERS)).empty(); });
+    wait_for(in_seconds(15), [&] { return visible(browser.find_elements(By::Css, SPINNERS)).empty(); });
     pause(0.4);
     return candidate_links();
 }
