@@ -147,9 +147,9 @@ std::optional<Element> add_button(webdriver::Session& browser) {
 
 // Polls until the portal shows the file's preview (yes) or refuses the file (AutomationError with
 // its notice); no when neither happened in time.
-bool wait_for_preview(webdriver::Session& browser, const std::string& folded_name, double seconds) {
+bool wait_for_preview(webdriver::Session& browser, const std::string& folded_name, Millis timeout) {
     try {
-        return wait_until(in_seconds(seconds), [&]() -> std::optional<bool> {
+        return wait_until(timeout, [&]() -> std::optional<bool> {
             if (const auto refused = rejection(browser)) {
                 throw AutomationError("Η υπηρεσία απέρριψε το PDF: " + *refused);
             }
@@ -222,10 +222,12 @@ std::vector<int> preferred_attachment_options(const std::vector<std::string>& op
 }
 
 Element KyvraAutomation::open_upload_dialog() {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     report("Άνοιγμα μεταφόρτωσης αρχείου στον μαθητή…");
     try {
-        const Element action = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
+        const Element action = wait_until(within(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
             for (const char* text : {"Μεταφόρτωση", ADD_FILE}) {
                 const auto shown = visible(browser.find_elements(By::XPath, action_xpath(text)));
                 if (!shown.empty()) {
@@ -235,7 +237,7 @@ Element KyvraAutomation::open_upload_dialog() {
             return std::nullopt;
         });
         click(action);
-        return wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
+        return wait_until(within(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<Element> {
             const auto shown = visible(browser.find_elements(By::Css, DIALOGS));
             if (shown.empty()) {
                 return std::nullopt;
@@ -248,6 +250,8 @@ Element KyvraAutomation::open_upload_dialog() {
 }
 
 std::string KyvraAutomation::select_attachment_type(const std::string& document_type) {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     auto open_options = [&] {
         if (auto shown = displayed_options(browser); !shown.empty()) {
@@ -257,7 +261,7 @@ std::string KyvraAutomation::select_attachment_type(const std::string& document_
                                          Seconds(DEFAULT_TIMEOUT_SECONDS), "Είδος επισυναπτόμενου αρχείου");
         click(list);
         try {
-            return wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
+            return wait_until(within(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
                 auto shown = displayed_options(browser);
                 if (shown.empty()) {
                     return std::nullopt;
@@ -351,6 +355,8 @@ bool KyvraAutomation::set_chromium_dropzone_file(const std::filesystem::path& pd
 }
 
 void KyvraAutomation::upload_verified_pdf(const std::filesystem::path& pdf, const std::string& attachment_label) {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     const std::string name = path_utf8(pdf.filename());
     const std::string folded_name = fold_text(name);
@@ -361,13 +367,13 @@ void KyvraAutomation::upload_verified_pdf(const std::filesystem::path& pdf, cons
 
     // Chrome and Edge: the file goes onto the live input node, so the drop zone receives its
     // ordinary selection event even though it empties the input right afterwards.
-    bool in_place = set_chromium_dropzone_file(pdf) && wait_for_preview(browser, folded_name, 15);
+    bool in_place = set_chromium_dropzone_file(pdf) && wait_for_preview(browser, folded_name, within(15));
 
     std::size_t most_inputs = 0;
     for (int round = 0; round < 3 && !in_place; ++round) {
         std::vector<Element> inputs;
         try {
-            inputs = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
+            inputs = wait_until(within(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::vector<Element>> {
                 auto found = dropzone_inputs(browser);
                 if (found.empty()) {
                     return std::nullopt;
@@ -396,7 +402,7 @@ input.style.height = '1px';
                                                Json::array({input.reference()}));
                     }
                     input.send_keys(absolute);
-                    in_place = wait_for_preview(browser, folded_name, 12);
+                    in_place = wait_for_preview(browser, folded_name, within(12));
                 } catch (const webdriver::WebDriverError&) {
                     // Not interactable, gone from the page or another browser error: the next try.
                 }
@@ -414,7 +420,7 @@ input.style.height = '1px';
 
     auto wait_for_add_button = [&](double seconds) -> std::optional<Element> {
         try {
-            return wait_until(in_seconds(seconds), [&] { return add_button(browser); });
+            return wait_until(within(seconds), [&] { return add_button(browser); });
         } catch (const webdriver::TimeoutError&) {
             return std::nullopt;
         }
@@ -431,7 +437,7 @@ input.style.height = '1px';
     }
 
     auto modal_gone = [&] {
-        return wait_for(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&] {
+        return wait_for(within(DEFAULT_TIMEOUT_SECONDS), [&] {
             try {
                 return !upload_modal(browser).has_value();
             } catch (const webdriver::StaleElementError&) {
@@ -472,6 +478,8 @@ input.style.height = '1px';
 }
 
 void KyvraAutomation::reselect_attachment_type(const std::string& attachment_label) {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     const std::string wanted = fold_text(attachment_label);
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -484,14 +492,13 @@ void KyvraAutomation::reselect_attachment_type(const std::string& attachment_lab
                 continue;
             }
             click(lists.front());
-            const std::vector<Element> options =
-                wait_until(in_seconds(8), [&]() -> std::optional<std::vector<Element>> {
-                    auto shown = displayed_options(browser);
-                    if (shown.empty()) {
-                        return std::nullopt;
-                    }
-                    return shown;
-                });
+            const std::vector<Element> options = wait_until(within(8), [&]() -> std::optional<std::vector<Element>> {
+                auto shown = displayed_options(browser);
+                if (shown.empty()) {
+                    return std::nullopt;
+                }
+                return shown;
+            });
             for (const Element& option : options) {
                 if (fold_text(option.text()) == wanted) {
                     click(option);

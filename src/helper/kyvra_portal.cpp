@@ -217,10 +217,12 @@ KyvraAutomation::confirm_candidate_search(const CandidateIdentity& identity, con
 }
 
 std::string KyvraAutomation::wait_for_portal_state(Seconds timeout) {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     const std::string authorization = action_xpath("Αποστολή");
     try {
-        return wait_until(in_seconds(timeout.count()), [&]() -> std::optional<std::string> {
+        return wait_until(within(timeout.count()), [&]() -> std::optional<std::string> {
             if (!visible(browser.find_elements(By::Id, "j_username")).empty()) {
                 return "credentials";
             }
@@ -239,6 +241,8 @@ std::string KyvraAutomation::wait_for_portal_state(Seconds timeout) {
 }
 
 void KyvraAutomation::login_to_driving_school() {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     report("Άνοιγμα της υπηρεσίας σχολών οδηγών…");
     browser.navigate(inputs_.services.driving_school_login_url());
@@ -246,7 +250,7 @@ void KyvraAutomation::login_to_driving_school() {
     // The sign-in button, or nothing when the portal already lets the browser in.
     std::optional<Element> button;
     try {
-        button = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::optional<Element>> {
+        button = wait_until(within(DEFAULT_TIMEOUT_SECONDS), [&]() -> std::optional<std::optional<Element>> {
             const auto buttons = visible(browser.find_elements(By::XPath, TAXISNET_BUTTON_XPATH));
             if (!buttons.empty()) {
                 return std::optional<Element>(buttons.front());
@@ -302,7 +306,7 @@ void KyvraAutomation::login_to_driving_school() {
             report("Συνδεθείτε χειροκίνητα στο Taxisnet για τη σχολή οδηγών. Η εφαρμογή περιμένει έως 5 λεπτά…");
             sign_in_timeout = MANUAL_LOGIN_TIMEOUT_SECONDS;
         }
-        if (!wait_for(in_seconds(sign_in_timeout),
+        if (!wait_for(within(sign_in_timeout),
                       [&] { return visible(browser.find_elements(By::Id, "j_username")).empty(); })) {
             throw AutomationError("Δεν ολοκληρώθηκε η σύνδεση Taxisnet για τη σχολή οδηγών.");
         }
@@ -317,12 +321,14 @@ void KyvraAutomation::login_to_driving_school() {
         click_action("Αποστολή", Seconds(DEFAULT_TIMEOUT_SECONDS), false);
     }
 
-    if (!wait_for(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&] { return is_portal_address(browser.current_url()); })) {
+    if (!wait_for(within(DEFAULT_TIMEOUT_SECONDS), [&] { return is_portal_address(browser.current_url()); })) {
         throw AutomationError("Δεν ολοκληρώθηκε η είσοδος στην υπηρεσία σχολών οδηγών.");
     }
 }
 
 void KyvraAutomation::open_candidates() {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     report("Άνοιγμα «Διαχείριση Υποψήφιων Οδηγών»…");
 
@@ -334,7 +340,7 @@ void KyvraAutomation::open_candidates() {
     bool clicked = false;
     for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
         try {
-            const Element entry = wait_until(in_seconds(12), [&]() -> std::optional<Element> {
+            const Element entry = wait_until(within(12), [&]() -> std::optional<Element> {
                 for (const auto& [by, selector] : entries) {
                     const auto shown = visible(browser.find_elements(by, selector));
                     if (!shown.empty()) {
@@ -362,7 +368,7 @@ void KyvraAutomation::open_candidates() {
         return false;
     };
     auto ready_within = [&](double seconds) {
-        return wait_for(in_seconds(seconds), [&] {
+        return wait_for(within(seconds), [&] {
             try {
                 return ready();
             } catch (const webdriver::StaleElementError&) {
@@ -381,6 +387,8 @@ void KyvraAutomation::open_candidates() {
 }
 
 std::vector<Element> KyvraAutomation::apply_candidate_filter(const std::string& raw_query) {
+    // Tests shorten every wait alike; runs keep the real time-outs.
+    const auto within = [this](double seconds) { return in_seconds(seconds * wait_scale_); };
     webdriver::Session& browser = session();
     const std::string query = trimmed(raw_query);
 
@@ -400,7 +408,7 @@ std::vector<Element> KyvraAutomation::apply_candidate_filter(const std::string& 
     bool filled = false;
     for (int attempt = 0; attempt < 3 && !filled; ++attempt) {
         try {
-            const Element field = wait_until(in_seconds(DEFAULT_TIMEOUT_SECONDS), filter_field);
+            const Element field = wait_until(within(DEFAULT_TIMEOUT_SECONDS), filter_field);
             click(field);
             field.send_keys(std::string(webdriver::keys::CONTROL) + "a");
             field.send_keys(webdriver::keys::BACKSPACE);
@@ -427,23 +435,23 @@ field.dispatchEvent(new KeyboardEvent('keyup', {bubbles: true, key: 'Unidentifie
     }
 
     auto address_has_query = [&] { return query_value(browser.current_url(), "name") == query; };
-    if (!wait_for(in_seconds(6), address_has_query)) {
+    if (!wait_for(within(6), address_has_query)) {
         browser.navigate(candidates_address(browser.current_url(), inputs_.services.driving_school_portal, query));
-        const bool shown = wait_for(in_seconds(DEFAULT_TIMEOUT_SECONDS), [&] {
+        const bool shown = wait_for(within(DEFAULT_TIMEOUT_SECONDS), [&] {
             try {
                 return filter_field().has_value();
             } catch (const webdriver::StaleElementError&) {
                 return false;
             }
         });
-        if (!shown || !wait_for(in_seconds(10), address_has_query)) {
+        if (!shown || !wait_for(within(10), address_has_query)) {
             throw AutomationError("Το φίλτρο μαθητών δεν δέχτηκε το επώνυμο.");
         }
     }
 
     // The list reloads after the filter: let the spinner come and go before reading it.
     pause(0.9);
-    wait_for(in_seconds(15), [&] { return visible(browser.find_elements(By::Css, SPINNERS)).empty(); });
+    wait_for(within(15), [&] { return visible(browser.find_elements(By::Css, SPINNERS)).empty(); });
     pause(0.4);
     return candidate_links();
 }

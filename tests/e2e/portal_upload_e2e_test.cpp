@@ -17,6 +17,14 @@
 #include <mutex>
 #include <unistd.h>
 
+namespace korvel::helper {
+
+struct AutomationTestAccess {
+    static void set_wait_scale(KyvraAutomation& run, double scale) { run.wait_scale_ = scale; }
+};
+
+} // namespace korvel::helper
+
 using namespace korvel;
 using namespace korvel::helper;
 
@@ -136,10 +144,12 @@ protected:
     }
 
     // One run, its browser closed afterwards with every process it started.
-    Outcome run(std::vector<Answer> answers) {
+    // `wait_scale` shortens every wait of the run alike, for steps that wait out a full time-out.
+    Outcome run(std::vector<Answer> answers, double wait_scale = 1.0) {
         answers_ = std::move(answers);
         Outcome outcome;
-        auto automation = make_kyvra_automation(inputs_);
+        auto automation = std::make_unique<KyvraAutomation>(inputs_);
+        AutomationTestAccess::set_wait_scale(*automation, wait_scale);
         try {
             outcome.result.emplace(automation->run());
         } catch (const AutomationError& error) {
@@ -426,4 +436,55 @@ TEST_F(PortalUpload, credentialsAreNeverTypedOnAnUnconfiguredSignInOrigin) {
     EXPECT_TRUE(received.username.empty());
     EXPECT_TRUE(received.password.empty());
     expect_no_secret_shown(outcome);
+}
+
+TEST_F(PortalUpload, signingInByHandTypesNothing) {
+    fake::FakeConfig config;
+    config.user_signs_in_after_ms = 800;
+    services_.set_config(config);
+    inputs_.fill_credentials = false;
+    inputs_.connected_surname = "ΑΛΦΑ";
+
+    const Outcome outcome = run({reply("ΑΛΦΑ")});
+
+    ASSERT_EQ(outcome.error, "");
+    ASSERT_TRUE(outcome.result);
+    EXPECT_TRUE(outcome.result->uploaded_to_student);
+    EXPECT_TRUE(reported("Συνδεθείτε χειροκίνητα στο Taxisnet για τη σχολή οδηγών. Η εφαρμογή περιμένει έως 5 λεπτά…"));
+    // The person's typing alone reached TAXISnet: the helper added nothing to the fields.
+    const fake::FakeReceived received = services_.received();
+    EXPECT_EQ(received.username, "hand-user");
+    EXPECT_EQ(received.password, "hand-pass");
+    EXPECT_EQ(received.attachment_candidate, "1003");
+}
+
+TEST_F(PortalUpload, aHandedOverDeclarationIsCertifiedThenAttachedWithTheSameTaxisnetSignIn) {
+    fake::FakeConfig config;
+    config.user_confirms_sms_after_ms = 300;
+    services_.set_config(config);
+    inputs_.connected_action = "certify_upload";
+    inputs_.connected_surname = "ΑΛΦΑ";
+    inputs_.connected_first_name = "ΒΗΤΑ";
+
+    // The certification steps wait out a cookie notice that never comes back: shorten that.
+    const Outcome outcome = run({reply("ΑΛΦΑ")}, 0.2);
+
+    ASSERT_EQ(outcome.error, "");
+    ASSERT_TRUE(outcome.result);
+    EXPECT_TRUE(outcome.result->uploaded_to_student);
+    EXPECT_EQ(outcome.result->message,
+              "Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε και μεταφορτώθηκε επιτυχώς στον μαθητή.");
+    // The portal sent the browser through TAXISnet's authorisation only: the credentials were
+    // typed once, on the certification service's sign-in.
+    const fake::FakeReceived received = services_.received();
+    EXPECT_EQ(received.sign_ins, 1);
+    EXPECT_TRUE(reported("Αποστολή εξουσιοδότησης Taxisnet…"));
+    EXPECT_FALSE(reported("Συμπλήρωση κωδικών στην επίσημη σελίδα Taxisnet…"));
+    // What reached the candidate is the certified PDF that was saved.
+    std::ifstream saved(outcome.result->verified_pdf, std::ios::binary);
+    const std::string certified{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(certified.empty());
+    EXPECT_TRUE(received.attachment_bytes == certified);
+    EXPECT_EQ(received.attachment_file_name, outcome.result->verified_pdf.filename().string());
+    EXPECT_EQ(received.attachment_type, TYPE_KOK);
 }
