@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <exception>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>

@@ -16,8 +16,6 @@ namespace korvel::platform {
 
 namespace {
 
-using namespace winrt::Windows;
-
 // The worker thread that calls us may not have joined an apartment yet; a thread that already
 // did (in either model) is left as it is.
 void ensure_apartment() {
@@ -30,6 +28,7 @@ void ensure_apartment() {
 } // namespace
 
 std::string recognize_png(const std::filesystem::path& path, const std::string& language) {
+    using namespace winrt::Windows;
     ensure_apartment();
     Media::Ocr::OcrEngine engine{nullptr};
     try {
@@ -50,7 +49,16 @@ std::string recognize_png(const std::filesystem::path& path, const std::string& 
         const auto bitmap = decoder.GetSoftwareBitmapAsync().get();
         const auto result = engine.RecognizeAsync(bitmap).get();
         stream.Close();
-        return monotonic_greek(winrt::to_string(result.Text()));
+        // Lines joined by line feeds: the label readers rely on line starts, and the result's own
+        // flat Text is not documented to keep them.
+        std::string text;
+        for (const auto& line : result.Lines()) {
+            if (!text.empty()) {
+                text += '\n';
+            }
+            text += winrt::to_string(line.Text());
+        }
+        return monotonic_greek(text);
     } catch (const winrt::hresult_error& error) {
         if (stream) {
             stream.Close();
