@@ -100,8 +100,15 @@ protected:
         KyvraAutomation automation(std::move(inputs));
         AutomationTestAccess::attach(automation, session_, session_folder());
         AutomationTestAccess::download_timeout(automation, download_timeout);
+        fs::create_directories(session_folder());
         session_->navigate(services_.certification_origin() + "/done/");
-        return AutomationTestAccess::save(automation);
+        const fs::path saved = AutomationTestAccess::save(automation);
+        // Looked at before the run ends and takes its session folder with it.
+        session_files_left.clear();
+        for (const auto& entry : fs::directory_iterator(session_folder())) {
+            session_files_left.push_back(path_utf8(entry.path().filename()));
+        }
+        return saved;
     }
 
     bool reported(const std::string& text) const {
@@ -109,6 +116,7 @@ protected:
     }
 
     std::vector<std::string> statuses;
+    std::vector<std::string> session_files_left;
     std::vector<std::shared_ptr<UiPrompt>> prompts;
     std::optional<std::string> answer;
     test::TempHome home_;
@@ -136,7 +144,7 @@ TEST_F(DownloadE2E, chromeDownloadsDirectlyAndNamesAfterTheCandidate) {
     EXPECT_TRUE(reported(DIRECT));
     EXPECT_EQ(services_.received().downloads, 2);
     // The direct download never passes through the browser's download folder.
-    EXPECT_TRUE(fs::is_empty(session_folder()));
+    EXPECT_EQ(session_files_left, std::vector<std::string>());
     EXPECT_TRUE(prompts.empty());
 }
 
@@ -149,7 +157,7 @@ TEST_F(DownloadE2E, refusedDirectDownloadFallsBackToTheBrowsersDownload) {
     EXPECT_EQ(saved, downloads() / utf8_path(NAME + ".pdf"));
     EXPECT_EQ(test::TempHome::read(saved).substr(0, 5), "%PDF-");
     EXPECT_EQ(services_.received().downloads, 2);
-    EXPECT_FALSE(fs::exists(session_folder() / "certified.pdf")) << "moved out of the session folder";
+    EXPECT_EQ(session_files_left, std::vector<std::string>()) << "moved out of the session folder";
 
     // Firefox has no direct download: the click and the folder watch at once.
     const fs::path clicked = save("Firefox");
