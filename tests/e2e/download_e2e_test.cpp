@@ -28,6 +28,10 @@ struct AutomationTestAccess {
         automation.download_timeout_ = timeout;
     }
     static std::filesystem::path save(KyvraAutomation& automation) { return automation.save_verified_pdf(); }
+    static void start_browser(KyvraAutomation& automation) { automation.start_browser(); }
+    static std::optional<std::filesystem::path> session_folder(const KyvraAutomation& automation) {
+        return automation.session_download_directory_;
+    }
 };
 
 } // namespace korvel::helper
@@ -191,4 +195,66 @@ TEST_F(DownloadE2E, userPointsAtTheFileWhenTheBrowserDeliversNothing) {
         EXPECT_STREQ(error.what(), "Δεν επιλέχθηκε το νέο ψηφιακά βεβαιωμένο PDF.");
     }
     EXPECT_EQ(prompts.size(), 2u);
+}
+
+// The browser as a run opens it (private window, downloads into the run's session folder, pages
+// not awaited by the driver): the browser's own download is found and published, and the next
+// save of the same run gets the next name.
+TEST(DownloadRunE2E, runsBrowserDownloadsIntoItsSessionFolder) {
+    if (!test::chromium_available()) {
+        GTEST_SKIP() << "Chromium and chromedriver are not installed";
+    }
+    test::TempHome home;
+    fake::FakeServices services;
+    fake::FakeConfig config = services.config();
+    config.cookie_notice = false;
+    config.download_html = true;
+    services.set_config(config);
+
+    std::vector<std::string> statuses;
+    AutomationInputs inputs;
+    inputs.browser_name = "Chrome";
+    inputs.headless = true;
+    inputs.edition = &PRO_EDITION;
+    inputs.status = [&](const std::string& text) { statuses.push_back(text); };
+    inputs.connected_surname = "ΑΛΦΑ";
+    inputs.connected_first_name = "ΒΗΤΑ";
+    inputs.connected_document_type = "practice";
+    inputs.connected_requested_category = "Β";
+    inputs.connected_protocol_number = "123/2024";
+    std::shared_ptr<webdriver::Session> browser;
+    {
+        KyvraAutomation automation(std::move(inputs));
+        try {
+            AutomationTestAccess::start_browser(automation);
+        } catch (...) {
+            if (automation.driver()) {
+                automation.driver()->quit();
+            }
+            throw;
+        }
+        browser = automation.driver();
+        const fs::path downloads = home.path() / "Downloads" / "KyvraDrivingSchoolPro";
+        const std::string name = "ΑΛΦΑ_ΒΗΤΑ_ΠΡΑΚΤΙΚΑ_Β_123_2024";
+
+        browser->navigate(services.certification_origin() + "/done/");
+        const fs::path first = AutomationTestAccess::save(automation);
+        EXPECT_EQ(first, downloads / utf8_path(name + ".pdf"));
+        EXPECT_EQ(test::TempHome::read(first), fake::make_pdf("Certified document"));
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                            "Η απευθείας λήψη δεν ολοκληρώθηκε (Η απευθείας λήψη δεν επέστρεψε έγκυρο PDF.). "
+                            "Δοκιμή με τη ρύθμιση λήψεων του Chrome…"),
+                  statuses.end());
+        const auto folder = AutomationTestAccess::session_folder(automation);
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_TRUE(fs::is_empty(*folder)) << "published out of the session folder";
+
+        config.download_html = false;
+        services.set_config(config);
+        browser->navigate(services.certification_origin() + "/done/");
+        EXPECT_EQ(AutomationTestAccess::save(automation), downloads / utf8_path(name + " (1).pdf"));
+    }
+    const long long driver_pid = browser->driver_pid();
+    browser->quit();
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(driver_pid) + "/cmdline")) << "the driver outlived its session";
 }
