@@ -190,17 +190,19 @@ void FakeServices::Impl::install_certification() {
         std::string origin;
         {
             std::lock_guard lock(mutex);
-            origin = certification_origin();
+            origin = config.relative_download_link ? std::string() : certification_origin();
         }
         send_html(res, page("Kyvra Docs", R"(<h1>Η βεβαίωση ολοκληρώθηκε</h1><a class="btn btn-success" href=")" +
                                               origin + R"(/download/certified.pdf">Αποθήκευση</a>)"));
     });
 
-    certification.Get("/download/certified.pdf", [this](const httplib::Request&, httplib::Response& res) {
+    certification.Get("/download/certified.pdf", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex);
         ++received.downloads;
         res.set_header("Cache-Control", "no-store");
-        if (config.download_html) {
+        // Browsers mark a followed link as a navigation; a page script's fetch is not one.
+        const bool navigation = req.get_header_value("Sec-Fetch-Mode") == "navigate";
+        if (navigation ? config.refuse_browser_download : config.download_html) {
             res.set_content(html_page("Σφάλμα", "<p>Η συνεδρία έληξε.</p>"), "text/html; charset=utf-8");
             return;
         }

@@ -24,6 +24,8 @@ Json FakeConfig::to_json() const {
         {"upload_inputs", upload_inputs},
         {"dropping_input", dropping_input},
         {"download_html", download_html},
+        {"refuse_browser_download", refuse_browser_download},
+        {"relative_download_link", relative_download_link},
         {"taxis_remember_sign_in", taxis_remember_sign_in},
         {"taxis_skip_authorization", taxis_skip_authorization},
         {"portal_signed_in", portal_signed_in},
@@ -56,6 +58,8 @@ FakeConfig FakeConfig::from_json(const Json& j) {
     take("upload_inputs", c.upload_inputs);
     take("dropping_input", c.dropping_input);
     take("download_html", c.download_html);
+    take("refuse_browser_download", c.refuse_browser_download);
+    take("relative_download_link", c.relative_download_link);
     take("taxis_remember_sign_in", c.taxis_remember_sign_in);
     take("taxis_skip_authorization", c.taxis_skip_authorization);
     take("portal_signed_in", c.portal_signed_in);

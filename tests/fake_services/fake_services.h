@@ -33,7 +33,11 @@ struct FakeConfig {
     bool double_continue = false;      // intermediate pages carry two enabled "Συνέχεια"
     int upload_inputs = 2;             // hidden file inputs, each behind an "Επιλέξτε αρχείο" label
     int dropping_input = -1;           // index of a file input that drops the selection at once
-    bool download_html = false;        // "Αποθήκευση" delivers an HTML page instead of the PDF
+    // "Αποθήκευση" delivers an HTML page instead of the PDF to a script's fetch (the helper's
+    // direct download); the browser's own download of the link still gets the PDF.
+    bool download_html = false;
+    bool refuse_browser_download = false; // the browser's own download of the link gets an HTML page too
+    bool relative_download_link = false;  // "Αποθήκευση" links to "/download/…" instead of a full address
     // TAXISnet.
     bool taxis_remember_sign_in = true; // a second visit in the same browser skips the form
     bool taxis_skip_authorization = false;
