@@ -173,6 +173,9 @@ private:
     mutable std::mutex driver_mutex_;
     std::shared_ptr<webdriver::Session> driver_;
     std::optional<std::filesystem::path> session_download_directory_;
+    // Every wait of the page steps is multiplied by this. Runs keep 1; tests of failures that only
+    // show after a full time-out shorten them all alike.
+    double wait_scale_ = 1.0;
     // How long the folder watch waits for the browser's download; tests shorten it through
     // AutomationTestAccess, nothing else changes it.
     Seconds download_timeout_{DOWNLOAD_TIMEOUT_SECONDS};

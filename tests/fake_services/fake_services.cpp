@@ -28,6 +28,8 @@ Json FakeConfig::to_json() const {
         {"relative_download_link", relative_download_link},
         {"taxis_remember_sign_in", taxis_remember_sign_in},
         {"taxis_skip_authorization", taxis_skip_authorization},
+        {"user_signs_in_after_ms", user_signs_in_after_ms},
+        {"user_confirms_sms_after_ms", user_confirms_sms_after_ms},
         {"portal_signed_in", portal_signed_in},
         {"portal_login_button", portal_login_button},
         {"candidates_entry_works", candidates_entry_works},
@@ -62,6 +64,8 @@ FakeConfig FakeConfig::from_json(const Json& j) {
     take("relative_download_link", c.relative_download_link);
     take("taxis_remember_sign_in", c.taxis_remember_sign_in);
     take("taxis_skip_authorization", c.taxis_skip_authorization);
+    take("user_signs_in_after_ms", c.user_signs_in_after_ms);
+    take("user_confirms_sms_after_ms", c.user_confirms_sms_after_ms);
     take("portal_signed_in", c.portal_signed_in);
     take("portal_login_button", c.portal_login_button);
     take("candidates_entry_works", c.candidates_entry_works);

@@ -41,6 +41,13 @@ struct FakeConfig {
     // TAXISnet.
     bool taxis_remember_sign_in = true; // a second visit in the same browser skips the form
     bool taxis_skip_authorization = false;
+    // A person at the browser: signs in by hand on the TAXISnet form this long after it opened
+    // (adding "hand-user"/"hand-pass" to whatever the fields hold, so text typed by the helper
+    // would show in what the fake receives); -1: nobody does.
+    int user_signs_in_after_ms = -1;
+    // A person at the browser: presses «Συνέχεια» once SMS is chosen, and types the one-time code
+    // this long after the code page opened; -1: nobody does (tests call complete_sms()).
+    int user_confirms_sms_after_ms = -1;
     // Driving-school portal.
     bool portal_signed_in = false;      // the sign-in address leads straight into the portal
     bool portal_login_button = true;    // "Σύνδεση μέσω Taxisnet" exists
