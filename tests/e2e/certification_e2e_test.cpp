@@ -425,6 +425,21 @@ TEST_F(CertificationRun, unsupportedBrowserOpensNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(helper::download_directory(helper::BASIC_EDITION)));
 }
 
+TEST_F(CertificationRun, browserThatDoesNotStartLeavesNothingBehind) {
+    // The driver named in services.json is used instead of the one on PATH.
+    Json settings = services().services_json();
+    settings["drivers"] = {{"Chrome", (std::filesystem::path(home_.path().toStdString()) / "no-such-driver").string()}};
+    std::ofstream(helper::services_path()) << settings.dump(2);
+    auto run = automation(inputs());
+    EXPECT_THROW(run->run(), webdriver::WebDriverError);
+    EXPECT_EQ(run->driver(), nullptr);
+    EXPECT_TRUE(AutomationTestAccess::inputs(*run).username.empty());
+    EXPECT_TRUE(AutomationTestAccess::inputs(*run).password.empty());
+    EXPECT_FALSE(AutomationTestAccess::session_folder(*run).has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(helper::download_directory(helper::BASIC_EDITION)));
+    EXPECT_TRUE(status_seen("Άνοιγμα ιδιωτικού παραθύρου Chrome…"));
+}
+
 TEST_F(CertificationRun, missingServiceSettingsEndTheRunBeforeTheBrowser) {
     std::filesystem::remove(helper::services_path());
     auto run = automation(inputs());
