@@ -305,3 +305,50 @@ TEST(DownloadRunE2E, runsBrowserDownloadsIntoItsSessionFolder) {
     browser->quit();
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(driver_pid) + "/cmdline")) << "the driver outlived its session";
 }
+
+// A whole Basic run with a person at the browser who confirms the SMS code: the certified PDF (the
+// uploaded declaration, as the fake service certifies it) ends under the candidate's name.
+TEST(DownloadRunE2E, wholeRunEndsWithTheNamedCertifiedPdf) {
+    if (!test::chromium_available()) {
+        GTEST_SKIP() << "Chromium and chromedriver are not installed";
+    }
+    test::TempHome home;
+    fake::FakeServices services;
+    fake::FakeConfig config = services.config();
+    config.user_confirms_sms_after_ms = 300;
+    services.set_config(config);
+    services.write_services_json(services_path());
+    const fs::path declaration = home.path() / "Δήλωση θεωρητικών.pdf";
+    const std::string declaration_bytes = fake::make_pdf("Theory declaration ALFA");
+    test::TempHome::write(declaration, declaration_bytes);
+
+    AutomationInputs inputs;
+    inputs.pdf_path = declaration;
+    inputs.username = "school-user";
+    inputs.password = "school-pass";
+    inputs.browser_name = "Chrome";
+    inputs.headless = true;
+    inputs.connected_action = "certify";
+    inputs.connected_surname = "ΑΛΦΑ";
+    inputs.connected_first_name = "ΒΗΤΑ";
+    inputs.connected_document_type = "theory";
+    inputs.connected_requested_category = "Β";
+    inputs.connected_protocol_number = "123/2024";
+    KyvraAutomation automation(std::move(inputs));
+    AutomationTestAccess::wait_scale(automation, 0.3); // the 15 s look for a late cookie notice
+    std::optional<AutomationResult> result;
+    try {
+        result.emplace(automation.run());
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    if (const auto browser = automation.driver()) {
+        browser->quit();
+    }
+    ASSERT_TRUE(result.has_value());
+    const fs::path expected = home.path() / "Downloads" / "KyvraPdfHelper" / "ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024.pdf";
+    EXPECT_EQ(result->verified_pdf, expected);
+    EXPECT_EQ(test::TempHome::read(expected), declaration_bytes);
+    EXPECT_EQ(result->message, "Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε επιτυχώς.");
+    EXPECT_EQ(services.received().downloads, 1);
+}
