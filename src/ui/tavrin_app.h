@@ -152,11 +152,11 @@ public:
     static helper::ConnectedJob build_connected_job(const QString& absolute_pdf, const QString& target,
                                                     std::string_view document_type, const DocumentProject& project,
                                                     const std::string& document_key, std::string sha256);
-    // Every helper window opened so far, as (its top-level window, the helper window). The
-    // top-level pointer turns null once that window is closed.
+    // Every helper window opened so far, as (its top-level window, the helper window). Closing a
+    // helper window destroys both, and the pair's pointers turn null; the pair stays.
     struct HelperWindowPair {
         QPointer<QWidget> root;
-        KyvraHelperApp* helper = nullptr;
+        QPointer<KyvraHelperApp> helper;
     };
     const std::vector<HelperWindowPair>& helper_windows() const { return helper_windows_; }
     // What the helper windows opened from here receive: tests put a scripted or headless run

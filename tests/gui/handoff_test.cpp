@@ -192,6 +192,15 @@ TEST_F(HandoffTest, HandOverRefusesFilesBeyondTheEditionsLimit) {
             EXPECT_TRUE(dialogs_->shown.empty());
             EXPECT_TRUE(dialog.isNull());
             ++opened_windows;
+            ASSERT_EQ(window_->helper_windows().size(), opened_windows);
+            const ui::KyvraHelperApp* helper = window_->helper_windows().back().helper;
+            ASSERT_NE(helper, nullptr);
+            EXPECT_EQ(helper->edition().pro_build, QString::fromLatin1(c.target) == QStringLiteral("pro"));
+            EXPECT_EQ(helper->connected_job().to_json(),
+                      ui::TavrinApp::build_connected_job(QFileInfo(stored).absoluteFilePath(),
+                                                         QString::fromLatin1(c.target), THEORY_DOCUMENT, d.project,
+                                                         d.key, file_sha256(stored))
+                          .to_json());
             EXPECT_EQ(window_->status_text(),
                       QStringLiteral("Το %1 παραδόθηκε εσωτερικά στο %2.")
                           .arg(QFileInfo(stored).fileName(), QString::fromLatin1(c.target) == QStringLiteral("pro")
@@ -464,6 +473,9 @@ TEST_F(HandoffTest, ToolbarButtonsOpenHelperWindowsWithoutAJob) {
         EXPECT_EQ(pair.root->parentWidget(), window_.get());
     }
     EXPECT_NE(helpers[0].root, helpers[2].root);
+    EXPECT_FALSE(helpers[0].helper->edition().pro_build);
+    EXPECT_TRUE(helpers[1].helper->edition().pro_build);
+    EXPECT_TRUE(helpers[1].helper->connected_job().pdf_path.empty());
     EXPECT_TRUE(dialogs_->shown.empty());
     EXPECT_EQ(window_->documents().registry(), before);
 
