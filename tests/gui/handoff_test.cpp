@@ -2,6 +2,7 @@
 // viewing of the PDF, the size limits of the two editions, the helper windows the main window
 // opens, and the result of a completed run written back on the declaration's registry entry.
 #include "core/project_file.h"
+#include "helper/webdriver/session.h"
 #include "main_window_fixture.h"
 #include "storage/stored_files.h"
 #include "ui/connected_handoff_dialog.h"
@@ -9,6 +10,7 @@
 #include "ui/kyvra_helper_app.h"
 #include "ui/practice_lessons_window.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +24,25 @@ namespace {
 class HandoffTest : public MainWindowTest {
 protected:
     void SetUp() override {
+        // The helper windows read and write their own files (credentials, browser choice,
+        // downloads): all of them inside this test's folder, never in the real home.
+        ASSERT_TRUE(home_.isValid());
+        saved_home_ = qgetenv("HOME");
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/config")).toUtf8());
+        qunsetenv("APPDATA");
         MainWindowTest::SetUp();
         // The system viewer is the one thing a test cannot look at: note what it was asked to open.
         window_->documents().open_with_default_app = [this](const QString& path, QString*) {
             opened.push_back(path);
             return true;
         };
+    }
+
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        qputenv("HOME", saved_home_);
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
     QString path(const QString& name) const { return QDir(data_dir_.path()).filePath(name); }
@@ -86,6 +101,8 @@ protected:
 
     std::vector<QString> opened;
     QString stored;
+    QTemporaryDir home_;
+    QByteArray saved_home_;
 };
 
 helper::AutomationResult result_of(bool uploaded, const std::string& verified) {
@@ -530,4 +547,76 @@ TEST_F(HandoffTest, ASinglePracticeDeclarationGoesStraightToTheNextStepDialog) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QString::fromStdString(recorded.path));
     dialog->close();
+}
+
+namespace {
+
+// A run that returns at once what the test says, remembering what it was built with.
+class ScriptedRun : public helper::AutomationRun {
+public:
+    ScriptedRun(bool uploaded, std::string verified) : uploaded_(uploaded), verified_(std::move(verified)) {}
+    helper::AutomationResult run() override { return result_of(uploaded_, verified_); }
+    std::shared_ptr<webdriver::Session> driver() const override { return nullptr; }
+
+private:
+    bool uploaded_;
+    std::string verified_;
+};
+
+} // namespace
+
+TEST_F(HandoffTest, RunsOfAHelperWindowReachTheRegistryOnlyWithAJob) {
+    std::vector<helper::AutomationInputs> built;
+    bool uploads = false;
+    window_->set_helper_window_seams(
+        [&](helper::AutomationInputs inputs) {
+            built.push_back(inputs);
+            return std::make_unique<ScriptedRun>(uploads, "/home/user/Downloads/certified.pdf");
+        },
+        std::make_shared<testing::ScriptedDialogs>());
+    const DocumentDescriptor d = record_theory();
+    const auto run_in = [&](ui::KyvraHelperApp* helper) {
+        helper->findChild<QCheckBox*>(QStringLiteral("fill_credentials"))->setChecked(false);
+        helper->findChild<QPushButton*>(QStringLiteral("start"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !helper->running(); }, 5000));
+        settle();
+    };
+
+    // From the toolbar, with the declaration's PDF picked by hand: no job, no registry change.
+    find<QPushButton>(QStringLiteral("kyvra_pro"))->click();
+    ui::KyvraHelperApp* plain = window_->helper_windows().back().helper;
+    plain->findChild<QLineEdit*>(QStringLiteral("pdf_entry"))->setText(stored);
+    run_in(plain);
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0].connected_action, "");
+    EXPECT_EQ(entry(d).workflow_status, "");
+
+    // Handed to Pro: the run gets the declaration's particulars, and a run whose upload was
+    // cancelled on the way certified the PDF only.
+    offer(d)->pro_button()->click();
+    settle();
+    ui::KyvraHelperApp* connected = window_->helper_windows().back().helper;
+    ASSERT_NE(connected, plain);
+    EXPECT_EQ(connected->findChild<QLineEdit*>(QStringLiteral("pdf_entry"))->text(),
+              QFileInfo(stored).absoluteFilePath());
+    run_in(connected);
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built[1].connected_action, "certify_upload");
+    EXPECT_EQ(built[1].connected_document_type, "theory");
+    EXPECT_EQ(built[1].connected_surname, "ΝΙΚΟΛΑΟΥ");
+    EXPECT_EQ(built[1].connected_first_name, "ΜΑΡΙΑ");
+    EXPECT_EQ(built[1].connected_tax_id, "123456789");
+    EXPECT_EQ(built[1].connected_protocol_number, "111/2024");
+    EXPECT_EQ(built[1].connected_requested_category, "B");
+    EXPECT_TRUE(built[1].edition->pro_build);
+    EXPECT_EQ(entry(d).workflow_status, "certified");
+    EXPECT_EQ(entry(d).verified_pdf, "/home/user/Downloads/certified.pdf");
+    EXPECT_EQ(window_->status_text(), QStringLiteral("Η δήλωση B βεβαιώθηκε ψηφιακά."));
+
+    // Every later run of the same window reports against the same entry.
+    uploads = true;
+    run_in(connected);
+    EXPECT_EQ(entry(d).workflow_status, "uploaded");
+    EXPECT_EQ(window_->status_text(), QStringLiteral("Η δήλωση B ανέβηκε στον μαθητή."));
+    EXPECT_TRUE(dialogs_->shown.empty());
 }
