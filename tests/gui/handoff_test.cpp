@@ -573,7 +573,7 @@ TEST_F(HandoffTest, RunsOfAHelperWindowReachTheRegistryOnlyWithAJob) {
             built.push_back(inputs);
             return std::make_unique<ScriptedRun>(uploads, "/home/user/Downloads/certified.pdf");
         },
-        std::make_shared<testing::ScriptedDialogs>());
+        std::make_shared<korvel::testing::ScriptedDialogs>());
     const DocumentDescriptor d = record_theory();
     const auto run_in = [&](ui::KyvraHelperApp* helper) {
         helper->findChild<QCheckBox*>(QStringLiteral("fill_credentials"))->setChecked(false);
