@@ -6,6 +6,7 @@
 // status and prompt callbacks; every WebDriver call happens on the thread that calls run().
 
 #include "helper/helper_records.h"
+#include "helper/helper_settings.h"
 #include "helper/product_config.h"
 #include "helper/service_settings.h"
 #include "helper/webdriver/element.h"
@@ -145,6 +146,8 @@ private:
     std::filesystem::path download_pdf_through_browser(const std::string& url);
     std::filesystem::path next_verified_pdf_path() const;
     std::filesystem::path publish_session_download(const std::filesystem::path& path);
+    // The user points at the certified PDF when no automatic way found it.
+    std::filesystem::path ask_for_verified_pdf();
 
     // Pro: the upload to the candidate on the driving-school portal. Answers whether the PDF was
     // attached (no: the user cancelled on the way).
@@ -170,6 +173,12 @@ private:
     mutable std::mutex driver_mutex_;
     std::shared_ptr<webdriver::Session> driver_;
     std::optional<std::filesystem::path> session_download_directory_;
+    // Every wait of the page steps is multiplied by this. Runs keep 1; tests of failures that only
+    // show after a full time-out shorten them all alike.
+    double wait_scale_ = 1.0;
+    // How long the folder watch waits for the browser's download; tests shorten it through
+    // AutomationTestAccess, nothing else changes it.
+    Seconds download_timeout_{DOWNLOAD_TIMEOUT_SECONDS};
 };
 
 // Positions of the attachment-type options that fit a declaration type ("theory", else practice).

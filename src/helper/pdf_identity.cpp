@@ -1,19 +1,342 @@
 #include "helper/pdf_identity.h"
 
+#include "helper/helper_errors.h"
+#include "helper/pdf_identity_detail.h"
+#include "platform/ocr.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <exception>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
 namespace korvel::helper {
 
-// Placeholder until the label reading lands: an empty identity, which callers already handle.
-CandidateIdentity extract_candidate_identity(const std::filesystem::path&,
-                                             const std::function<void(const std::string&)>&) {
-    return {};
+namespace {
+
+// The labels that can stand right after the surname's value on the same line or the next one.
+const char* const NEXT_FIELD = R"((?:ΟΝΟΜΑ(?:\s+(?:ΠΑΤΕΡΑ|ΜΗΤΕΡΑΣ))?|ΠΑΤΡΩΝΥΜΟ|ΜΗΤΡΩΝΥΜΟ|ΗΜΕΡΟΜΗΝΙΑ)"
+                               R"(|ΗΜΕΡ\.?(?:\s+ΓΕΝΝΗΣΗΣ)?|Α\.?\s*Φ\.?\s*Μ\.?|ΑΔΤ|ΑΡΙΘΜΟΣ|ΚΙΝΗΤΟ|ΤΗΛΕΦΩΝΟ|ΔΙΕΥΘΥΝΣΗ)"
+                               R"(|ΤΟΠΟΣ|EMAIL|E-MAIL))";
+
+// Everything that cannot be part of a surname as the portal stores it.
+const char* const NOT_SURNAME_CHARACTER = R"([^A-ZΑ-ΩΆΈΉΊΌΎΏΪΫa-zα-ωάέήίόύώϊϋΐΰ'’\-\s])";
+
+constexpr float OCR_SCALE = 2.0f;
+constexpr int MAX_OCR_PAGES = 6;
+
+// Printed labels come in any letter case, Greek as Latin, with the final sigma matching Σ and σ.
+// A pattern per call: QRegularExpression objects are not to be shared between the helper's
+// worker threads, and identity extraction runs once per certified PDF.
+QRegularExpression pattern(const QString& source, bool dot_matches_line_breaks = false) {
+    QRegularExpression::PatternOptions options =
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption;
+    if (dot_matches_line_breaks) {
+        options |= QRegularExpression::DotMatchesEverythingOption;
+    }
+    return QRegularExpression(source, options);
 }
 
-std::string extract_surname_from_text(const std::string&) {
-    return {};
+QString qt(const char* utf8) {
+    return QString::fromUtf8(utf8);
 }
 
-std::string extract_tax_id_from_text(const std::string&) {
-    return {};
+std::string utf8_path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// MuPDF reports recoverable damage through these; what counts is the text or image we get.
+void ignore_message(void*, const char*) {}
+
+// A MuPDF context with one PDF open, closed with the object however the caller leaves. Only plain
+// C state changes inside fz_try, so no C++ destructor is ever skipped by MuPDF's longjmp.
+class MupdfDocument {
+public:
+    explicit MupdfDocument(const std::filesystem::path& path) {
+        ctx_ = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+        if (ctx_ == nullptr) {
+            return;
+        }
+        fz_set_error_callback(ctx_, ignore_message, nullptr);
+        fz_set_warning_callback(ctx_, ignore_message, nullptr);
+        const std::string file = utf8_path(path);
+        fz_stream* stream = nullptr;
+        fz_document* doc = nullptr;
+        int pages = 0;
+        bool opened = false;
+        fz_var(stream);
+        fz_var(doc);
+        fz_var(pages);
+        fz_var(opened);
+        fz_try(ctx_) {
+            // Always the PDF interpreter, whatever the file is called: MuPDF's other formats have
+            // no business reading a certified declaration.
+            stream = fz_open_file(ctx_, file.c_str());
+            doc = &pdf_open_document_with_stream(ctx_, stream)->super;
+            if (!fz_needs_password(ctx_, doc) || fz_authenticate_password(ctx_, doc, "")) {
+                pages = fz_count_pages(ctx_, doc);
+                opened = true;
+            }
+        }
+        fz_always(ctx_) {
+            fz_drop_stream(ctx_, stream);
+        }
+        fz_catch(ctx_) {
+            opened = false;
+        }
+        doc_ = doc;
+        page_count_ = opened ? pages : 0;
+        opened_ = opened;
+    }
+    ~MupdfDocument() {
+        if (ctx_ != nullptr) {
+            fz_drop_document(ctx_, doc_);
+            fz_drop_context(ctx_);
+        }
+    }
+    MupdfDocument(const MupdfDocument&) = delete;
+    MupdfDocument& operator=(const MupdfDocument&) = delete;
+
+    bool is_open() const { return opened_; }
+    int page_count() const { return page_count_; }
+
+    // The plain text of one page in reading order; false when MuPDF could not read it.
+    bool page_text(int index, std::string& text) {
+        fz_page* page = nullptr;
+        fz_stext_page* stext = nullptr;
+        fz_buffer* buffer = nullptr;
+        fz_output* out = nullptr;
+        bool failed = false;
+        fz_var(page);
+        fz_var(stext);
+        fz_var(buffer);
+        fz_var(out);
+        fz_try(ctx_) {
+            buffer = fz_new_buffer(ctx_, 4096);
+            out = fz_new_output_with_buffer(ctx_, buffer);
+            fz_stext_options options = {};
+            page = fz_load_page(ctx_, doc_, index);
+            stext = fz_new_stext_page_from_page(ctx_, page, &options);
+            fz_print_stext_page_as_text(ctx_, out, stext);
+            fz_close_output(ctx_, out);
+        }
+        fz_always(ctx_) {
+            fz_drop_output(ctx_, out);
+            fz_drop_stext_page(ctx_, stext);
+            fz_drop_page(ctx_, page);
+        }
+        fz_catch(ctx_) {
+            failed = true;
+        }
+        if (!failed) {
+            unsigned char* data = nullptr;
+            const size_t size = fz_buffer_storage(ctx_, buffer, &data);
+            text.assign(reinterpret_cast<const char*>(data), size);
+        }
+        fz_drop_buffer(ctx_, buffer);
+        return !failed;
+    }
+
+    // Renders one page at `scale` into a PNG file; answers MuPDF's message on failure, else empty.
+    std::string render_png(int index, float scale, const std::filesystem::path& png) {
+        const std::string file = utf8_path(png);
+        fz_page* page = nullptr;
+        fz_pixmap* pixmap = nullptr;
+        bool failed = false;
+        fz_var(page);
+        fz_var(pixmap);
+        fz_try(ctx_) {
+            page = fz_load_page(ctx_, doc_, index);
+            pixmap = fz_new_pixmap_from_page(ctx_, page, fz_scale(scale, scale), fz_device_gray(ctx_), 0);
+            // Stored in the PNG, so that the recognition knows the size of the print.
+            fz_set_pixmap_resolution(ctx_, pixmap, static_cast<int>(72 * scale), static_cast<int>(72 * scale));
+            fz_save_pixmap_as_png(ctx_, pixmap, file.c_str());
+        }
+        fz_always(ctx_) {
+            fz_drop_pixmap(ctx_, pixmap);
+            fz_drop_page(ctx_, page);
+        }
+        fz_catch(ctx_) {
+            failed = true;
+        }
+        return failed ? std::string(fz_caught_message(ctx_)) : std::string();
+    }
+
+private:
+    fz_context* ctx_ = nullptr;
+    fz_document* doc_ = nullptr;
+    int page_count_ = 0;
+    bool opened_ = false;
+};
+
+QString join_pages(const QStringList& pages) {
+    return pages.join(QStringLiteral("\n\n"));
+}
+
+} // namespace
+
+namespace detail {
+
+QString without_accents(const QString& text) {
+    const QList<uint> decomposed = text.normalized(QString::NormalizationForm_D).toUcs4();
+    QList<uint> kept;
+    kept.reserve(decomposed.size());
+    for (const uint c : decomposed) {
+        if (QChar::category(char32_t(c)) != QChar::Mark_NonSpacing) {
+            kept.push_back(c);
+        }
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+}
+
+QString clean_field_value(const QString& value) {
+    QString cleaned = value;
+    cleaned.replace(QChar(0), QChar(' '));
+    cleaned.remove(pattern(qt(R"(^[\s:;,.\-–—]+|[\s:;,.\-–—]+$)")));
+    cleaned.replace(pattern(qt(R"(\s+)")), QStringLiteral(" "));
+    return cleaned.trimmed();
+}
+
+std::string read_embedded_text(const std::filesystem::path& pdf) {
+    MupdfDocument document(pdf);
+    if (!document.is_open()) {
+        return {};
+    }
+    QStringList pages;
+    for (int i = 0; i < document.page_count(); ++i) {
+        std::string text;
+        if (!document.page_text(i, text)) {
+            return {};
+        }
+        pages.push_back(QString::fromStdString(text));
+    }
+    return join_pages(pages).toStdString();
+}
+
+std::string recognize_image(const std::filesystem::path& image) {
+    return platform::recognize_png(image, "el");
+}
+
+std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_pages, const StatusCallback& status) {
+    MupdfDocument document(pdf);
+    if (!document.is_open()) {
+        return {};
+    }
+    const int count = std::min(document.page_count(), max_pages);
+    if (count <= 0) {
+        return {};
+    }
+    // The page images live only here and go with the folder, however this function ends.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kyvra-ocr-XXXXXX"));
+    if (!folder.isValid()) {
+        throw AutomationError("Δεν ήταν δυνατή η δημιουργία προσωρινού φακέλου για την αναγνώριση κειμένου: " +
+                              folder.errorString().toStdString());
+    }
+    const std::filesystem::path folder_path = std::filesystem::path(folder.path().toStdU16String());
+
+    QStringList texts;
+    for (int n = 1; n <= count; ++n) {
+        if (status) {
+            status("Τοπική αναγνώριση κειμένου PDF, σελίδα " + std::to_string(n) + "/" + std::to_string(count) + "…");
+        }
+        const std::filesystem::path image = folder_path / ("page-" + std::to_string(n) + ".png");
+        const std::string failure = document.render_png(n - 1, OCR_SCALE, image);
+        if (!failure.empty()) {
+            throw AutomationError("Δεν ήταν δυνατή η απόδοση της σελίδας " + std::to_string(n) +
+                                  " του PDF για αναγνώριση κειμένου: " + failure);
+        }
+        std::string text;
+        try {
+            text = recognize_image(image);
+        } catch (const std::exception&) {
+            // What the earlier pages gave is still worth reading.
+            break;
+        }
+        texts.push_back(QString::fromStdString(text));
+        if (!extract_surname_from_text(text).empty()) {
+            break;
+        }
+    }
+    return join_pages(texts).toStdString();
+}
+
+} // namespace detail
+
+std::string extract_surname_from_text(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const QString plain = detail::without_accents(QString::fromStdString(text));
+    const QRegularExpression not_surname = pattern(qt(NOT_SURNAME_CHARACTER));
+
+    // The labelled value runs until the next label of the form, a blank line or the end.
+    const QRegularExpression labelled = pattern(qt(R"(ΕΠΩΝΥΜΟ\s*(?:ΥΠΟΨΗΦΙΟΥ)?\s*[:\-]?\s*(.+?)(?=(?:\s+|\n))") +
+                                                    qt(NEXT_FIELD) + qt(R"(\s*[:\-]|\n\s*\n|$))"),
+                                                true);
+    const QRegularExpressionMatch label = labelled.match(plain);
+    if (label.hasMatch()) {
+        QString value = label.captured(1);
+        // A wide gap is the edge of the value's column: what follows belongs to its neighbour.
+        const qsizetype gap = value.indexOf(pattern(qt(R"(\s{2,})")));
+        if (gap >= 0) {
+            value.truncate(gap);
+        }
+        value = detail::clean_field_value(value);
+        value.remove(not_surname);
+        return detail::clean_field_value(value).toStdString();
+    }
+
+    // Declarations that print "ΥΠΟΨΗΦΙΟΣ: surname name" start with the surname.
+    const QRegularExpressionMatch line =
+        pattern(qt(R"((?:^|\n)\s*ΥΠΟΨΗΦΙΟΣ\s*[:\-]?\s*([^\r\n|]{2,160}))")).match(plain);
+    if (!line.hasMatch()) {
+        return {};
+    }
+    QString value = detail::clean_field_value(line.captured(1));
+    value.replace(not_surname, QStringLiteral(" "));
+    const QStringList words = value.split(pattern(qt(R"(\s+)")), Qt::SkipEmptyParts);
+    return words.isEmpty() ? std::string() : detail::clean_field_value(words.first()).toStdString();
+}
+
+std::string extract_tax_id_from_text(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const QString plain = detail::without_accents(QString::fromStdString(text));
+    const QRegularExpressionMatch match =
+        pattern(qt(R"(Α\.?\s*Φ\.?\s*Μ\.?\s*[:\-]?\s*([0-9][0-9\s.\-]{7,14}[0-9]))")).match(plain);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    QString digits = match.captured(1);
+    digits.remove(pattern(qt("[^0-9]")));
+    return digits.size() == 9 ? digits.toStdString() : std::string();
+}
+
+CandidateIdentity extract_candidate_identity(const std::filesystem::path& pdf, const StatusCallback& status) {
+    const std::string embedded = detail::read_embedded_text(pdf);
+    const std::string surname = extract_surname_from_text(embedded);
+    const std::string tax_id = extract_tax_id_from_text(embedded);
+    if (!surname.empty()) {
+        return {surname, tax_id, "pdf_text"};
+    }
+
+    if (status) {
+        status("Το PDF δεν έχει αναγνώσιμο κείμενο. Εκτέλεση τοπικού ελληνικού OCR…");
+    }
+    const std::string recognised = detail::read_with_windows_ocr(pdf, MAX_OCR_PAGES, status);
+    const std::string recognised_tax_id = extract_tax_id_from_text(recognised);
+    // Pages that gave nothing still leave their blank-line separators: only text that has something
+    // printable in it counts as read by recognition.
+    const bool read_something = !QString::fromStdString(recognised).trimmed().isEmpty();
+    return {extract_surname_from_text(recognised), recognised_tax_id.empty() ? tax_id : recognised_tax_id,
+            read_something ? "windows_ocr" : "none"};
 }
 
 } // namespace korvel::helper

@@ -153,11 +153,24 @@ void FakeServices::Impl::install_certification() {
         res.set_redirect(received.uploaded_pdf.empty() ? "/upload/?missing=1" : "/channel/");
     });
 
-    certification.Get("/channel/", [page](const httplib::Request&, httplib::Response& res) {
-        send_html(res, page("Kyvra Docs", R"(<h1>Τρόπος επιβεβαίωσης</h1><form method="post" action="/channel/">
+    certification.Get("/channel/", [this, page](const httplib::Request&, httplib::Response& res) {
+        int user_delay = -1;
+        {
+            std::lock_guard lock(mutex);
+            user_delay = config.user_confirms_sms_after_ms;
+        }
+        // The person at the browser presses «Συνέχεια» a moment after the helper chose SMS.
+        const std::string user = user_delay < 0 ? std::string()
+                                                : "var t=setInterval(function(){var r=document.querySelector("
+                                                  "'input[name=channel][value=sms]');if(r&&r.checked){"
+                                                  "clearInterval(t);setTimeout(function(){"
+                                                  "document.getElementById('channel-form').submit();},1000);}},200);";
+        send_html(res, page("Kyvra Docs",
+                            R"(<h1>Τρόπος επιβεβαίωσης</h1><form id="channel-form" method="post" action="/channel/">
 <p><label><input type="radio" name="channel" value="sms"> Με αποστολή SMS στο κινητό σας</label></p>
 <p><label><input type="radio" name="channel" value="email"> Με αποστολή email</label></p>)" +
-                                              continue_button() + "</form>"));
+                                continue_button() + "</form>",
+                            user));
     });
 
     certification.Post("/channel/", [this](const httplib::Request& req, httplib::Response& res) {
@@ -168,11 +181,22 @@ void FakeServices::Impl::install_certification() {
 
     // The one-time code: typed by the user (here "123456"), or completed by the test; the page
     // moves on by itself once the code has been accepted.
-    certification.Get("/otp/", [page](const httplib::Request&, httplib::Response& res) {
-        send_html(res, page("Kyvra Docs", R"(<h1>Κωδικός μιας χρήσης</h1><form method="post" action="/otp/">
+    certification.Get("/otp/", [this, page](const httplib::Request&, httplib::Response& res) {
+        int user_delay = -1;
+        {
+            std::lock_guard lock(mutex);
+            user_delay = config.user_confirms_sms_after_ms;
+        }
+        const std::string user = user_delay < 0 ? std::string()
+                                                : "setTimeout(function(){document.getElementById('otp').value="
+                                                  "'123456';document.getElementById('otp-form').submit();}," +
+                                                      std::to_string(user_delay) + ");";
+        send_html(res,
+                  page("Kyvra Docs", R"(<h1>Κωδικός μιας χρήσης</h1><form id="otp-form" method="post" action="/otp/">
 <input type="text" id="otp" name="otp"><button type="submit" class="btn">Επιβεβαίωση</button></form>)",
-                            "setInterval(function(){fetch('/otp/state').then(function(r){return r.json();})"
-                            ".then(function(s){if(s.completed){location.href='/done/';}});},300);"));
+                       "setInterval(function(){fetch('/otp/state').then(function(r){return r.json();})"
+                       ".then(function(s){if(s.completed){location.href='/done/';}});},300);" +
+                           user));
     });
     certification.Get("/otp/state", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex);
@@ -190,17 +214,19 @@ void FakeServices::Impl::install_certification() {
         std::string origin;
         {
             std::lock_guard lock(mutex);
-            origin = certification_origin();
+            origin = config.relative_download_link ? std::string() : certification_origin();
         }
         send_html(res, page("Kyvra Docs", R"(<h1>Η βεβαίωση ολοκληρώθηκε</h1><a class="btn btn-success" href=")" +
                                               origin + R"(/download/certified.pdf">Αποθήκευση</a>)"));
     });
 
-    certification.Get("/download/certified.pdf", [this](const httplib::Request&, httplib::Response& res) {
+    certification.Get("/download/certified.pdf", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex);
         ++received.downloads;
         res.set_header("Cache-Control", "no-store");
-        if (config.download_html) {
+        // Browsers mark a followed link as a navigation; a page script's fetch is not one.
+        const bool navigation = req.get_header_value("Sec-Fetch-Mode") == "navigate";
+        if (navigation ? config.refuse_browser_download : config.download_html) {
             res.set_content(html_page("Σφάλμα", "<p>Η συνεδρία έληξε.</p>"), "text/html; charset=utf-8");
             return;
         }
@@ -252,12 +278,22 @@ void FakeServices::Impl::install_taxisnet() {
                                                              : "/oauth2/authorize?return_to=" + back);
             return;
         }
-        send_html(res, html_page("TAXISnet", R"(<h1>Σύνδεση στο TAXISnet</h1>
-<form method="post" action="/oauth2/login?return_to=)" +
-                                                 escape_html(back) + R"(">
+        // A person signing in by hand adds to whatever the fields hold, so anything the helper typed
+        // would reach the fake too.
+        const std::string user = config.user_signs_in_after_ms < 0
+                                     ? std::string()
+                                     : "setTimeout(function(){document.getElementById('j_username').value+='hand-user';"
+                                       "document.getElementById('j_password').value+='hand-pass';"
+                                       "document.getElementById('taxis-form').submit();}," +
+                                           std::to_string(config.user_signs_in_after_ms) + ");";
+        send_html(res, html_page("TAXISnet",
+                                 R"(<h1>Σύνδεση στο TAXISnet</h1>
+<form id="taxis-form" method="post" action="/oauth2/login?return_to=)" +
+                                     escape_html(back) + R"(">
 <p><label for="j_username">Χρήστης</label> <input type="text" id="j_username" name="j_username"></p>
 <p><label for="j_password">Κωδικός</label> <input type="password" id="j_password" name="j_password"></p>
-<button type="submit" class="btn">Σύνδεση</button></form>)"));
+<button type="submit" class="btn">Σύνδεση</button></form>)",
+                                 user));
     });
 
     taxisnet.Post("/oauth2/login", [this, return_address](const httplib::Request& req, httplib::Response& res) {

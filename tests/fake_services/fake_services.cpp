@@ -24,8 +24,12 @@ Json FakeConfig::to_json() const {
         {"upload_inputs", upload_inputs},
         {"dropping_input", dropping_input},
         {"download_html", download_html},
+        {"refuse_browser_download", refuse_browser_download},
+        {"relative_download_link", relative_download_link},
         {"taxis_remember_sign_in", taxis_remember_sign_in},
         {"taxis_skip_authorization", taxis_skip_authorization},
+        {"user_signs_in_after_ms", user_signs_in_after_ms},
+        {"user_confirms_sms_after_ms", user_confirms_sms_after_ms},
         {"portal_signed_in", portal_signed_in},
         {"portal_login_button", portal_login_button},
         {"candidates_entry_works", candidates_entry_works},
@@ -56,8 +60,12 @@ FakeConfig FakeConfig::from_json(const Json& j) {
     take("upload_inputs", c.upload_inputs);
     take("dropping_input", c.dropping_input);
     take("download_html", c.download_html);
+    take("refuse_browser_download", c.refuse_browser_download);
+    take("relative_download_link", c.relative_download_link);
     take("taxis_remember_sign_in", c.taxis_remember_sign_in);
     take("taxis_skip_authorization", c.taxis_skip_authorization);
+    take("user_signs_in_after_ms", c.user_signs_in_after_ms);
+    take("user_confirms_sms_after_ms", c.user_confirms_sms_after_ms);
     take("portal_signed_in", c.portal_signed_in);
     take("portal_login_button", c.portal_login_button);
     take("candidates_entry_works", c.candidates_entry_works);

@@ -33,10 +33,21 @@ struct FakeConfig {
     bool double_continue = false;      // intermediate pages carry two enabled "Συνέχεια"
     int upload_inputs = 2;             // hidden file inputs, each behind an "Επιλέξτε αρχείο" label
     int dropping_input = -1;           // index of a file input that drops the selection at once
-    bool download_html = false;        // "Αποθήκευση" delivers an HTML page instead of the PDF
+    // "Αποθήκευση" delivers an HTML page instead of the PDF to a script's fetch (the helper's
+    // direct download); the browser's own download of the link still gets the PDF.
+    bool download_html = false;
+    bool refuse_browser_download = false; // the browser's own download of the link gets an HTML page too
+    bool relative_download_link = false;  // "Αποθήκευση" links to "/download/…" instead of a full address
     // TAXISnet.
     bool taxis_remember_sign_in = true; // a second visit in the same browser skips the form
     bool taxis_skip_authorization = false;
+    // A person at the browser: signs in by hand on the TAXISnet form this long after it opened
+    // (adding "hand-user"/"hand-pass" to whatever the fields hold, so text typed by the helper
+    // would show in what the fake receives); -1: nobody does.
+    int user_signs_in_after_ms = -1;
+    // A person at the browser: presses «Συνέχεια» once SMS is chosen, and types the one-time code
+    // this long after the code page opened; -1: nobody does (tests call complete_sms()).
+    int user_confirms_sms_after_ms = -1;
     // Driving-school portal.
     bool portal_signed_in = false;      // the sign-in address leads straight into the portal
     bool portal_login_button = true;    // "Σύνδεση μέσω Taxisnet" exists

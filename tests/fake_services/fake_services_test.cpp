@@ -59,6 +59,29 @@ TEST(FakeServices, certificationSwitchesShapeThePages) {
     EXPECT_EQ(services.received().downloads, 2);
 }
 
+TEST(FakeServices, downloadSwitchesTellTheBrowserFromThePageScript) {
+    FakeServices services;
+    httplib::Client docs("127.0.0.1", port_of(services.certification_origin()));
+    const httplib::Headers navigation = {{"Sec-Fetch-Mode", "navigate"}};
+    const httplib::Headers script = {{"Sec-Fetch-Mode", "cors"}};
+    EXPECT_NE(docs.Get("/done/")->body.find("href=\"" + services.certification_origin() + "/download/certified.pdf\""),
+              std::string::npos);
+
+    FakeConfig config = services.config();
+    config.download_html = true;
+    config.relative_download_link = true;
+    services.set_config(config);
+    EXPECT_NE(docs.Get("/done/")->body.find(R"(href="/download/certified.pdf")"), std::string::npos);
+    EXPECT_EQ(docs.Get("/download/certified.pdf", script)->body.substr(0, 5), "<!DOC");
+    EXPECT_EQ(docs.Get("/download/certified.pdf", navigation)->body.substr(0, 5), "%PDF-");
+
+    config.refuse_browser_download = true;
+    services.set_config(config);
+    EXPECT_EQ(docs.Get("/download/certified.pdf", navigation)->get_header_value("Content-Type").rfind("text/html", 0),
+              0u);
+    EXPECT_EQ(services.received().downloads, 3);
+}
+
 TEST(FakeServices, taxisnetRecordsTheSignInAndRemembersIt) {
     FakeServices services;
     httplib::Client taxis("127.0.0.1", port_of(services.taxisnet_origin()));

@@ -6,6 +6,13 @@ void throw_webdriver_error(const std::string& code, const std::string& message) 
     if (code == "stale element reference" || code == "detached shadow root") {
         throw StaleElementError(code, message);
     }
+    // chromedriver reports an element whose document was replaced while the command ran (a page
+    // loading under page-load strategy "none") as an "unknown error" from its DevTools layer; it is
+    // the same situation as a stale element.
+    if (code == "unknown error" && (message.find("does not belong to the document") != std::string::npos ||
+                                    message.find("No node with given id found") != std::string::npos)) {
+        throw StaleElementError(code, message);
+    }
     if (code == "element click intercepted") {
         throw ClickInterceptedError(code, message);
     }

@@ -1,0 +1,361 @@
+// The certification run in headless Chromium against the fake government services: the pages from
+// the start page to the SMS step, hand sign-in, credentials kept off foreign pages, and every
+// failure of the service that the run must name. After every run: no credentials anywhere, no
+// session folder, the browser still open.
+
+#include "e2e/browser_fixture.h"
+#include "fake_services/fake_services.h"
+#include "helper/helper_errors.h"
+#include "helper/helper_settings.h"
+#include "helper/kyvra_automation.h"
+#include "helper/webdriver/errors.h"
+#include "helper/webdriver/session.h"
+#include "helper/webdriver/wait.h"
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace korvel::helper {
+
+struct AutomationTestAccess {
+    static void set_wait_scale(KyvraAutomation& run, double scale) { run.wait_scale_ = scale; }
+    static const AutomationInputs& inputs(const KyvraAutomation& run) { return run.inputs_; }
+    static const std::optional<std::filesystem::path>& session_folder(const KyvraAutomation& run) {
+        return run.session_download_directory_;
+    }
+    static void start_browser(KyvraAutomation& run) { run.start_browser(); }
+    static void open_service(KyvraAutomation& run) { run.open_service(); }
+    static void open_taxisnet(KyvraAutomation& run) { run.open_taxisnet(); }
+    static void authenticate(KyvraAutomation& run) { run.authenticate(); }
+    static void authorize(KyvraAutomation& run) { run.authorize(); }
+    static void advance_to_upload(KyvraAutomation& run) { run.advance_to_upload(); }
+    static void upload_pdf(KyvraAutomation& run) { run.upload_pdf(); }
+    static void choose_sms(KyvraAutomation& run) { run.choose_sms(); }
+};
+
+} // namespace korvel::helper
+
+using namespace korvel;
+using namespace std::chrono_literals;
+using helper::AutomationError;
+using helper::AutomationTestAccess;
+using helper::KyvraAutomation;
+
+namespace {
+
+constexpr const char* USERNAME = "school-user-7315";
+constexpr const char* PASSWORD = "Μυστικό-pass-9402";
+
+// One set of fake services for the whole test program; each test resets it.
+fake::FakeServices& services() {
+    static fake::FakeServices instance;
+    return instance;
+}
+
+// Every file under `folder` whose bytes contain `secret`.
+std::vector<std::string> files_containing(const std::filesystem::path& folder, const std::string& secret) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error)) {
+            continue;
+        }
+        std::ifstream file(it->path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (bytes.find(secret) != std::string::npos) {
+            found.push_back(it->path().string());
+        }
+    }
+    return found;
+}
+
+class CertificationRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::chromium_available()) {
+            GTEST_SKIP() << "Chromium and chromedriver are not installed";
+        }
+        ASSERT_TRUE(home_.isValid());
+        // The download folder, services.json and credentials of this test stay in its own home.
+        ::setenv("HOME", home_.path().toUtf8().constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_.path() + "/config").toUtf8().constData(), 1);
+        ::unsetenv("APPDATA");
+        services().reset();
+        services().set_config(fake::FakeConfig{});
+        services().write_services_json(helper::services_path());
+        pdf_ = std::filesystem::path(home_.path().toStdString()) / "Δήλωση θεωρητικών.pdf";
+        std::ofstream(pdf_, std::ios::binary) << fake::make_pdf("Theory declaration ALFA");
+    }
+
+    void TearDown() override {
+        for (const auto& session : sessions_) {
+            const long long driver_pid = session->driver_pid();
+            session->quit();
+            if (driver_pid > 0) {
+                EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(driver_pid) + "/cmdline"))
+                    << "the driver outlived its session";
+            }
+        }
+    }
+
+    void configure(const std::function<void(fake::FakeConfig&)>& change) {
+        fake::FakeConfig config;
+        change(config);
+        services().set_config(config);
+    }
+
+    helper::AutomationInputs inputs() {
+        helper::AutomationInputs in;
+        in.pdf_path = pdf_;
+        in.username = USERNAME;
+        in.password = PASSWORD;
+        in.browser_name = "Chrome";
+        in.headless = true;
+        in.status = [this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            statuses_.push_back(line);
+        };
+        in.prompt = [this](const std::shared_ptr<helper::UiPrompt>& prompt) -> std::optional<std::string> {
+            std::lock_guard lock(mutex_);
+            prompts_.push_back(prompt->title);
+            return std::nullopt;
+        };
+        return in;
+    }
+
+    // A run whose page steps the test calls one by one: run() would load the settings itself.
+    helper::AutomationInputs step_inputs() {
+        helper::AutomationInputs in = inputs();
+        in.services = helper::load_service_settings();
+        return in;
+    }
+
+    std::unique_ptr<KyvraAutomation> automation(helper::AutomationInputs in, double wait_scale = 0.2) {
+        auto run = std::make_unique<KyvraAutomation>(std::move(in));
+        AutomationTestAccess::set_wait_scale(*run, wait_scale);
+        return run;
+    }
+
+    // Runs to the end and answers the error message ("" when the run returned a result).
+    std::string run_to_failure(KyvraAutomation& run) {
+        std::string message;
+        try {
+            run.run();
+        } catch (const AutomationError& error) {
+            message = error.what();
+        }
+        keep(run);
+        return message;
+    }
+
+    void keep(const KyvraAutomation& run) {
+        if (auto session = run.driver()) {
+            sessions_.push_back(session);
+        }
+    }
+
+    std::vector<std::string> statuses() {
+        std::lock_guard lock(mutex_);
+        return statuses_;
+    }
+
+    bool status_seen(const std::string& line) {
+        const auto all = statuses();
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+
+    // What every ended run leaves: no credentials in the run, in a status line, in the fake's
+    // hands (unless typed on purpose) or in a file; no session folder; the browser still open.
+    void expect_clean_end(const KyvraAutomation& run, const std::string& error) {
+        EXPECT_TRUE(AutomationTestAccess::inputs(run).username.empty());
+        EXPECT_TRUE(AutomationTestAccess::inputs(run).password.empty());
+        EXPECT_FALSE(AutomationTestAccess::session_folder(run).has_value());
+        for (const std::string& line : statuses()) {
+            EXPECT_EQ(line.find(PASSWORD), std::string::npos) << line;
+            EXPECT_EQ(line.find(USERNAME), std::string::npos) << line;
+        }
+        EXPECT_EQ(error.find(PASSWORD), std::string::npos);
+        EXPECT_EQ(files_containing(home_.path().toStdString(), PASSWORD), std::vector<std::string>());
+        const auto downloads = helper::download_directory(helper::BASIC_EDITION);
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(downloads, ignored)) {
+            EXPECT_EQ(entry.path().filename().string().rfind(".kyvra-session-", 0), std::string::npos) << entry.path();
+        }
+        ASSERT_NE(run.driver(), nullptr);
+        EXPECT_TRUE(run.driver()->active());
+        EXPECT_NO_THROW(run.driver()->current_url());
+    }
+
+    QTemporaryDir home_;
+    std::filesystem::path pdf_;
+    std::mutex mutex_;
+    std::vector<std::string> statuses_;
+    std::vector<std::string> prompts_;
+    std::vector<std::shared_ptr<webdriver::Session>> sessions_;
+};
+
+TEST_F(CertificationRun, walksFromTheStartPageToTheSmsStep) {
+    // Two intermediate pages, and the first file field drops the selection: the second takes it.
+    configure([](fake::FakeConfig& c) {
+        c.intermediate_pages = 2;
+        c.dropping_input = 0;
+        c.user_confirms_sms_after_ms = 0;
+    });
+    auto run = automation(step_inputs());
+    AutomationTestAccess::start_browser(*run);
+    keep(*run);
+    const auto folder = AutomationTestAccess::session_folder(*run);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->filename().string().rfind(".kyvra-session-", 0), 0u);
+    EXPECT_EQ(folder->parent_path(), helper::download_directory(helper::BASIC_EDITION));
+    EXPECT_TRUE(std::filesystem::is_directory(*folder));
+
+    AutomationTestAccess::open_service(*run);
+    EXPECT_EQ(services().received().start_choice, "document");
+    EXPECT_TRUE(services().received().cookie_notice_acknowledged);
+    AutomationTestAccess::open_taxisnet(*run);
+    AutomationTestAccess::authenticate(*run);
+    AutomationTestAccess::authorize(*run);
+    EXPECT_EQ(services().received().username, USERNAME);
+    EXPECT_EQ(services().received().password, PASSWORD);
+    AutomationTestAccess::advance_to_upload(*run);
+    AutomationTestAccess::upload_pdf(*run);
+    std::ifstream pdf(pdf_, std::ios::binary);
+    EXPECT_EQ(services().received().uploaded_pdf,
+              std::string(std::istreambuf_iterator<char>(pdf), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(services().received().uploaded_file_name, "Δήλωση θεωρητικών.pdf");
+    EXPECT_EQ(services().received().language, "el");
+    AutomationTestAccess::choose_sms(*run);
+    // The person at the browser presses «Συνέχεια» on the SMS choice the run made.
+    webdriver::wait_until(
+        10s, [] { return services().received().channel == "sms"; }, 100ms);
+
+    const std::vector<std::string> expected = {
+        "Άνοιγμα ιδιωτικού παραθύρου Chrome…",
+        "Άνοιγμα της υπηρεσίας Kyvra Docs…",
+        "Κλείσιμο ενημέρωσης cookies του Kyvra…",
+        "Μετάβαση στην επιλογή φορέα σύνδεσης…",
+        "Συμπλήρωση κωδικών μόνο στην επίσημη σελίδα Taxisnet…",
+        "Αναμονή για την εξουσιοδότηση Taxisnet…",
+        "Μετάβαση στη φόρμα μεταφόρτωσης…",
+        "Επιβεβαίωση προσωπικών στοιχείων και επιλογή «Συνέχεια»…",
+        "Μετάβαση στο επόμενο βήμα (2)…",
+        "Επιλογή PDF: Δήλωση θεωρητικών.pdf",
+        "Το PDF επιλέχθηκε επιτυχώς: Δήλωση θεωρητικών.pdf",
+        "Επιλογή επιβεβαίωσης με SMS…",
+        "Επιλέχθηκε SMS. Πατήστε «Συνέχεια», πληκτρολογήστε τον κωδικό που λάβατε και συνεχίστε. Η εφαρμογή "
+        "περιμένει τη σελίδα «Αποθήκευση»…",
+    };
+    EXPECT_EQ(statuses(), expected);
+}
+
+TEST_F(CertificationRun, handSignInTypesNothing) {
+    configure([](fake::FakeConfig& c) {
+        c.user_signs_in_after_ms = 1500;
+        c.start_radio_preselected = true;
+        c.intermediate_pages = 0;
+    });
+    auto in = step_inputs();
+    in.fill_credentials = false;
+    auto run = automation(std::move(in));
+    AutomationTestAccess::start_browser(*run);
+    keep(*run);
+    AutomationTestAccess::open_service(*run);
+    AutomationTestAccess::open_taxisnet(*run);
+    AutomationTestAccess::authenticate(*run);
+    AutomationTestAccess::authorize(*run);
+    AutomationTestAccess::advance_to_upload(*run);
+    // Exactly what the person typed: the run added nothing to either field.
+    EXPECT_EQ(services().received().username, "hand-user");
+    EXPECT_EQ(services().received().password, "hand-pass");
+    EXPECT_TRUE(status_seen("Συνδεθείτε χειροκίνητα στο Taxisnet. Η εφαρμογή περιμένει έως 5 λεπτά…"));
+    EXPECT_FALSE(status_seen("Συμπλήρωση κωδικών μόνο στην επίσημη σελίδα Taxisnet…"));
+    // The radio was already chosen and the upload form followed the authorisation directly.
+    EXPECT_FALSE(status_seen("Επιβεβαίωση προσωπικών στοιχείων και επιλογή «Συνέχεια»…"));
+    EXPECT_EQ(services().received().start_choice, "document");
+}
+
+TEST_F(CertificationRun, credentialFormOutsideTheConfiguredOriginsGetsNothing) {
+    // services.json names another TAXISnet origin than the one the service sends the browser to.
+    Json settings = services().services_json();
+    settings["taxisnet_sign_in"] = Json::array({"https://www1.gsis.gr"});
+    std::ofstream(helper::services_path()) << settings.dump(2);
+
+    auto run = automation(inputs());
+    const std::string error = run_to_failure(*run);
+    EXPECT_EQ(error, "Η σελίδα σύνδεσης δεν βρίσκεται σε επίσημη διεύθυνση Taxisnet (" + services().taxisnet_origin() +
+                         "). Οι κωδικοί δεν συμπληρώθηκαν. Ελέγξτε τις ρυθμίσεις υπηρεσιών ή συνδεθείτε χειροκίνητα.");
+    EXPECT_FALSE(services().received().credentials_received);
+    EXPECT_TRUE(services().received().username.empty());
+    EXPECT_TRUE(services().received().password.empty());
+    // Nothing was typed into the form either.
+    EXPECT_EQ(run->driver()->execute_script("return document.getElementById('j_username').value + "
+                                            "document.getElementById('j_password').value;"),
+              "");
+    expect_clean_end(*run, error);
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(fake::FakeConfig&)> change;
+    const char* message;
+};
+
+class CertificationFailure : public CertificationRun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CertificationFailure, endsWithItsMessage) {
+    configure(GetParam().change);
+    auto run = automation(inputs());
+    const std::string error = run_to_failure(*run);
+    EXPECT_EQ(error, GetParam().message);
+    expect_clean_end(*run, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Service, CertificationFailure,
+    ::testing::Values(
+        FailureCase{"twoProviderButtons", [](fake::FakeConfig& c) { c.two_provider_buttons = true; },
+                    "Το στοιχείο «ΓΓΠΣΨΔ (Κωδικοί Taxisnet)» βρέθηκαν 2 αντί για ένα."},
+        FailureCase{"twoEnabledContinue", [](fake::FakeConfig& c) { c.double_continue = true; },
+                    "Η επόμενη σελίδα του Kyvra δεν ολοκλήρωσε τη φόρτωσή της (πεδία PDF: 0, ενεργά «Συνέχεια»: 2)."},
+        FailureCase{"sevenIntermediatePages", [](fake::FakeConfig& c) { c.intermediate_pages = 7; },
+                    "Δεν εμφανίστηκε η σελίδα επιλογής PDF μετά από έξι επιβεβαιωμένα βήματα «Συνέχεια»."},
+        FailureCase{"fileInputDropsTheSelection",
+                    [](fake::FakeConfig& c) {
+                        c.upload_inputs = 1;
+                        c.dropping_input = 0;
+                    },
+                    "Το PDF δεν έγινε δεκτό από κανένα πεδίο «Επιλέξτε αρχείο» (δοκιμάστηκαν 1)."},
+        FailureCase{"cookieNoticeNeverCloses", [](fake::FakeConfig& c) { c.cookie_notice_sticky = true; },
+                    "Η ενημέρωση cookies του Kyvra δεν έκλεισε."},
+        FailureCase{"noAuthorizationPage", [](fake::FakeConfig& c) { c.taxis_skip_authorization = true; },
+                    "Το στοιχείο «Αποστολή» δεν βρέθηκε."}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CertificationRun, unsupportedBrowserOpensNothing) {
+    auto in = inputs();
+    in.browser_name = "Opera";
+    auto run = automation(std::move(in));
+    EXPECT_EQ(run_to_failure(*run), "Δεν επιλέχθηκε υποστηριζόμενος browser.");
+    EXPECT_EQ(run->driver(), nullptr);
+    EXPECT_TRUE(AutomationTestAccess::inputs(*run).password.empty());
+    EXPECT_FALSE(AutomationTestAccess::session_folder(*run).has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(helper::download_directory(helper::BASIC_EDITION)));
+}
+
+TEST_F(CertificationRun, missingServiceSettingsEndTheRunBeforeTheBrowser) {
+    std::filesystem::remove(helper::services_path());
+    auto run = automation(inputs());
+    const std::string error = run_to_failure(*run);
+    EXPECT_NE(error.find("services.json"), std::string::npos) << error;
+    EXPECT_EQ(run->driver(), nullptr);
+    EXPECT_TRUE(AutomationTestAccess::inputs(*run).password.empty());
+}
+
+} // namespace
