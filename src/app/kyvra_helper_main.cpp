@@ -1,28 +1,28 @@
 // The standalone helper programs kyvra-basic and kyvra-pro: one source, the edition chosen by the
-// editions/ file each program links.
+// editions/ file each program links. A root window carries the helper with no job and no callback;
+// closing it ends the program.
 
 #include "helper/product_config.h"
+#include "ui/app_style.h"
+#include "ui/clipboard_support.h"
+#include "ui/kyvra_helper_app.h"
+#include "ui/qt_greek_texts.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
 
 int main(int argc, char** argv) {
-    using namespace korvel::helper;
     QApplication app(argc, argv);
-    QMainWindow window;
-    const auto text = [](std::string_view view) {
-        return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
-    };
-    QString title = text(product_config::PRODUCT_NAME) +
-                    (product_config::PRO_BUILD ? QStringLiteral(" Pro") : QStringLiteral(" Basic")) +
-                    QStringLiteral(" ") + text(product_config::APP_VERSION);
-    if (product_config::BETA_BUILD) {
-        title += QStringLiteral(" (beta)");
-    }
-    window.setWindowTitle(title);
-    window.setCentralWidget(new QLabel(QStringLiteral("Βοηθός ψηφιακής βεβαίωσης")));
-    window.resize(720, 480);
-    window.show();
-    return app.exec();
+    korvel::ui::install_greek_qt_texts(app);
+    korvel::ui::apply_app_style(app);
+
+    // The helper deletes its root when the user closes it.
+    QPointer<QWidget> root = new QWidget;
+    new korvel::ui::ClipboardSupport(root);
+    new korvel::ui::KyvraHelperApp(root, korvel::helper::product_config::edition());
+    root->show();
+    const int status = app.exec();
+    delete root.data();
+    return status;
 }

@@ -22,6 +22,20 @@ QString ui_font_family() {
     return family;
 }
 
+QString ui_mono_font_family() {
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* candidate : {"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"}) {
+            const QString name = QString::fromLatin1(candidate);
+            if (installed.contains(name, Qt::CaseInsensitive)) {
+                return name;
+            }
+        }
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return family;
+}
+
 QString app_style_sheet() {
     // Plain frames take the window colour; labels are transparent so that they
     // sit on whichever panel holds them. Fonts set here do not pass on to a widget's children.

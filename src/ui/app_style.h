@@ -13,6 +13,8 @@ namespace korvel::ui {
 
 // "Segoe UI" where it is installed, otherwise a sans family that covers Greek.
 QString ui_font_family();
+// "Consolas" where it is installed, otherwise a monospaced family that covers Greek.
+QString ui_mono_font_family();
 
 // Fusion, the application font and the style sheet. Safe to call more than once.
 void apply_app_style(QApplication& app);

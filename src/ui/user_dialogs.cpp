@@ -77,6 +77,16 @@ public:
         return chosen_path(dialog);
     }
 
+    QString open_file_in(QWidget* parent, const QString& title, const QList<FileType>& types,
+                         const QString& directory) override {
+        QFileDialog dialog(parent, title, directory);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        prepare_file_dialog(dialog, types);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Άνοιγμα"));
+        return chosen_path(dialog);
+    }
+
     QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
                       const QList<FileType>& types, const QString& proposed_name) override {
         QFileDialog dialog(parent, title);

@@ -32,6 +32,13 @@ public:
 
     // Paths chosen by the user; an empty text when the dialog was cancelled.
     virtual QString open_file(QWidget* parent, const QString& title, const QList<FileType>& types) = 0;
+    // The same, opening in `directory`. Implementations that do not care where the dialog opens
+    // keep this default.
+    virtual QString open_file_in(QWidget* parent, const QString& title, const QList<FileType>& types,
+                                 const QString& directory) {
+        (void)directory;
+        return open_file(parent, title, types);
+    }
     virtual QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
                               const QList<FileType>& types, const QString& proposed_name) = 0;
     // Starts in the "Downloads" folder of the user's home.

@@ -19,7 +19,7 @@ namespace korvel::testing {
 struct ShownDialog {
     QString kind; // "information", "warning", "error", "question", "open_file", "save_file", "folder", "text"
     QString title;
-    QString text; // the message, or for file dialogs the proposed name
+    QString text; // the message, or for file dialogs the proposed name or the folder it opens in
 };
 
 class ScriptedDialogs : public ui::UserDialogs {
@@ -58,6 +58,12 @@ public:
     }
     QString open_file(QWidget*, const QString& title, const QList<ui::FileType>&) override {
         shown.push_back({"open_file", title, {}});
+        return next<QString>(QString());
+    }
+    // Records the folder it would open in as the text.
+    QString open_file_in(QWidget*, const QString& title, const QList<ui::FileType>&,
+                         const QString& directory) override {
+        shown.push_back({"open_file", title, directory});
         return next<QString>(QString());
     }
     QString save_file(QWidget*, const QString& title, const QString&, const QList<ui::FileType>&,
