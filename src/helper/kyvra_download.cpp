@@ -45,6 +45,7 @@ constexpr char SAVE_ACTION[] = "Αποθήκευση";
 
 // The page fetches the PDF itself, so the request carries the signed-in session's cookies and
 // never reaches the browser's download machinery (no «Αποθήκευση ως» window, no download folder).
+// The answer names its failure "failure": an "error" member would read as a WebDriver error reply.
 constexpr char DIRECT_DOWNLOAD_SCRIPT[] = R"JS(
 const address = arguments[0];
 const done = arguments[arguments.length - 1];
@@ -58,10 +59,10 @@ fetch(address, {credentials: 'include', cache: 'no-store'})
     .then(function (blob) {
         const reader = new FileReader();
         reader.onload = function () { done({ok: true, data: String(reader.result)}); };
-        reader.onerror = function () { done({ok: false, error: 'FileReader'}); };
+        reader.onerror = function () { done({ok: false, failure: 'FileReader'}); };
         reader.readAsDataURL(blob);
     })
-    .catch(function (error) { done({ok: false, error: String(error)}); });
+    .catch(function (error) { done({ok: false, failure: String(error)}); });
 )JS";
 
 std::u32string to_code_points(std::string_view utf8) {
@@ -368,7 +369,7 @@ fs::path KyvraAutomation::download_pdf_through_browser(const std::string& url) {
         throw AutomationError(failed);
     }
     if (answer.value("ok", false) != true) {
-        const Json error = answer.value("error", Json());
+        const Json error = answer.value("failure", Json());
         const std::string text = error.is_string() ? error.get<std::string>() : std::string();
         if (text.empty()) {
             throw AutomationError(failed);

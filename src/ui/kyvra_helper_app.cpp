@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -596,6 +597,10 @@ void KyvraHelperApp::start(const std::string& action_override) {
         pdf = helper::validate_pdf(pdf_entry_->text().toStdString());
     } catch (const helper::AutomationError& error) {
         dialogs_->error(this, QStringLiteral("Μη έγκυρο αρχείο"), QString::fromUtf8(error.what()));
+        return;
+    } catch (const std::exception&) {
+        // The file went away or became unreadable between the checks and resolving its path.
+        dialogs_->error(this, QStringLiteral("Μη έγκυρο αρχείο"), QStringLiteral("Το PDF δεν μπορεί να διαβαστεί."));
         return;
     }
 

@@ -27,6 +27,10 @@ struct AutomationTestAccess {
     static void download_timeout(KyvraAutomation& automation, std::chrono::duration<double> timeout) {
         automation.download_timeout_ = timeout;
     }
+    static void wait_scale(KyvraAutomation& automation, double scale) { automation.wait_scale_ = scale; }
+    static std::filesystem::path direct(KyvraAutomation& automation, const std::string& url) {
+        return automation.download_pdf_through_browser(url);
+    }
     static std::filesystem::path save(KyvraAutomation& automation) { return automation.save_verified_pdf(); }
     static void start_browser(KyvraAutomation& automation) { automation.start_browser(); }
     static std::optional<std::filesystem::path> session_folder(const KyvraAutomation& automation) {
@@ -86,8 +90,8 @@ protected:
         services_.set_config(config);
     }
 
-    // One save as the end of a run does it, from a freshly shown "Αποθήκευση" page.
-    fs::path save(const std::string& browser_name, std::chrono::duration<double> download_timeout = 20s) {
+    // A run at its last step, in the test's browser.
+    std::unique_ptr<KyvraAutomation> automation(const std::string& browser_name) {
         statuses.clear();
         AutomationInputs inputs;
         inputs.browser_name = browser_name;
@@ -101,12 +105,20 @@ protected:
         inputs.connected_document_type = "theory";
         inputs.connected_requested_category = "Β";
         inputs.connected_protocol_number = "123/2024";
-        KyvraAutomation automation(std::move(inputs));
-        AutomationTestAccess::attach(automation, session_, session_folder());
-        AutomationTestAccess::download_timeout(automation, download_timeout);
+        auto run = std::make_unique<KyvraAutomation>(std::move(inputs));
         fs::create_directories(session_folder());
-        session_->navigate(services_.certification_origin() + "/done/");
-        const fs::path saved = AutomationTestAccess::save(automation);
+        AutomationTestAccess::attach(*run, session_, session_folder());
+        return run;
+    }
+
+    // One save as the end of a run does it, from a freshly shown page (normally "Αποθήκευση").
+    fs::path save(const std::string& browser_name, std::chrono::duration<double> download_timeout = 20s,
+                  const std::string& page = "/done/", double wait_scale = 1.0) {
+        const auto run = automation(browser_name);
+        AutomationTestAccess::download_timeout(*run, download_timeout);
+        AutomationTestAccess::wait_scale(*run, wait_scale);
+        session_->navigate(services_.certification_origin() + page);
+        const fs::path saved = AutomationTestAccess::save(*run);
         // Looked at before the run ends and takes its session folder with it.
         session_files_left.clear();
         for (const auto& entry : fs::directory_iterator(session_folder())) {
@@ -197,6 +209,41 @@ TEST_F(DownloadE2E, userPointsAtTheFileWhenTheBrowserDeliversNothing) {
     EXPECT_EQ(prompts.size(), 2u);
 }
 
+TEST_F(DownloadE2E, directDownloadFailuresAreNamed) {
+    const auto run = automation("Chrome");
+    session_->navigate(services_.certification_origin() + "/done/");
+    session_->set_script_timeout(7s);
+    const std::string prefix = "Ο Chrome δεν μπόρεσε να λάβει απευθείας το βεβαιωμένο PDF: ";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {services_.certification_origin() + "/download/missing.pdf", prefix + "Error: HTTP 404"},
+        {services_.certification_origin() + "/start/", "Η απευθείας λήψη δεν επέστρεψε έγκυρο PDF."},
+        // Another origin that allows no cross-origin reads: the page's fetch fails as such.
+        {services_.portal_origin() + "/download/certified.pdf", prefix + "TypeError: Failed to fetch"},
+    };
+    for (const auto& [address, message] : cases) {
+        try {
+            AutomationTestAccess::direct(*run, address);
+            ADD_FAILURE() << address << " was taken";
+        } catch (const AutomationError& error) {
+            EXPECT_EQ(error.what(), message) << address;
+        }
+    }
+    EXPECT_EQ(session_->script_timeout(), 7s) << "the page's own script limit is restored";
+    EXPECT_FALSE(fs::exists(downloads() / utf8_path(NAME + ".pdf"))) << "nothing is written for a failure";
+}
+
+TEST_F(DownloadE2E, noSaveActionInTimeAsksTheUser) {
+    // The wait for the one-time code, 900 s in a run, shortened here to under two seconds.
+    const fs::path kept = home_.path() / "βεβαίωση.pdf";
+    test::TempHome::write(kept, fake::make_pdf("Saved by hand"));
+    answer = path_utf8(kept);
+    EXPECT_EQ(save("Chrome", 20s, "/otp/", 0.002), kept);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts.front()->kind, "file");
+    EXPECT_FALSE(reported(DIRECT));
+    EXPECT_EQ(services_.received().downloads, 0);
+}
+
 // The browser as a run opens it (private window, downloads into the run's session folder, pages
 // not awaited by the driver): the browser's own download is found and published, and the next
 // save of the same run gets the next name.
@@ -257,4 +304,51 @@ TEST(DownloadRunE2E, runsBrowserDownloadsIntoItsSessionFolder) {
     const long long driver_pid = browser->driver_pid();
     browser->quit();
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(driver_pid) + "/cmdline")) << "the driver outlived its session";
+}
+
+// A whole Basic run with a person at the browser who confirms the SMS code: the certified PDF (the
+// uploaded declaration, as the fake service certifies it) ends under the candidate's name.
+TEST(DownloadRunE2E, wholeRunEndsWithTheNamedCertifiedPdf) {
+    if (!test::chromium_available()) {
+        GTEST_SKIP() << "Chromium and chromedriver are not installed";
+    }
+    test::TempHome home;
+    fake::FakeServices services;
+    fake::FakeConfig config = services.config();
+    config.user_confirms_sms_after_ms = 300;
+    services.set_config(config);
+    services.write_services_json(services_path());
+    const fs::path declaration = home.path() / "Δήλωση θεωρητικών.pdf";
+    const std::string declaration_bytes = fake::make_pdf("Theory declaration ALFA");
+    test::TempHome::write(declaration, declaration_bytes);
+
+    AutomationInputs inputs;
+    inputs.pdf_path = declaration;
+    inputs.username = "school-user";
+    inputs.password = "school-pass";
+    inputs.browser_name = "Chrome";
+    inputs.headless = true;
+    inputs.connected_action = "certify";
+    inputs.connected_surname = "ΑΛΦΑ";
+    inputs.connected_first_name = "ΒΗΤΑ";
+    inputs.connected_document_type = "theory";
+    inputs.connected_requested_category = "Β";
+    inputs.connected_protocol_number = "123/2024";
+    KyvraAutomation automation(std::move(inputs));
+    AutomationTestAccess::wait_scale(automation, 0.3); // the 15 s look for a late cookie notice
+    std::optional<AutomationResult> result;
+    try {
+        result.emplace(automation.run());
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    if (const auto browser = automation.driver()) {
+        browser->quit();
+    }
+    ASSERT_TRUE(result.has_value());
+    const fs::path expected = home.path() / "Downloads" / "KyvraPdfHelper" / "ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024.pdf";
+    EXPECT_EQ(result->verified_pdf, expected);
+    EXPECT_EQ(test::TempHome::read(expected), declaration_bytes);
+    EXPECT_EQ(result->message, "Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε επιτυχώς.");
+    EXPECT_EQ(services.received().downloads, 1);
 }

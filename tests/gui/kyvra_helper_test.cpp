@@ -217,6 +217,46 @@ TEST_F(HelperWindowTest, DamagedCredentialsFileIsReportedAndTheWindowStaysUsable
     EXPECT_TRUE(button("start")->isEnabled());
 }
 
+// The helper's folder cannot be written (a file stands where it should be): a start that must
+// store the pair stops with a box; the browser choice that cannot be stored is only reported.
+TEST_F(HelperWindowTest, StoreFailuresStopOnlyTheStartThatMustStoreCredentials) {
+    const std::filesystem::path folder = helper::helper_folder();
+    std::filesystem::create_directories(folder.parent_path());
+    std::ofstream(folder) << "not a folder";
+    open_window(BASIC_EDITION);
+    fill_form(make_pdf(QStringLiteral("in/declaration.pdf")));
+    button("start")->click();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].title, QStringLiteral("Αποτυχία ασφαλούς αποθήκευσης"));
+    EXPECT_FALSE(dialogs->shown[0].text.isEmpty());
+    EXPECT_TRUE(runs.built().empty());
+    EXPECT_FALSE(app->running());
+
+    checkbox("remember_credentials")->setChecked(false);
+    run_to_end();
+    EXPECT_EQ(runs.built().size(), 1u);
+    EXPECT_TRUE(app->log_text().contains(QStringLiteral("• Δεν αποθηκεύτηκε η προεπιλογή browser: ")));
+
+    QComboBox* browsers = find<QComboBox>(QStringLiteral("browser_list"));
+    browsers->setCurrentIndex(1);
+    Q_EMIT browsers->activated(1);
+    EXPECT_TRUE(app->status_text().startsWith(QStringLiteral("Δεν αποθηκεύτηκε η προεπιλογή browser: ")));
+    EXPECT_TRUE(app->log_text().endsWith(app->status_text()));
+
+    // Deleting a pair that cannot be removed says so and keeps the fields.
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(helper::credentials_path() / "blocked");
+    open_window(BASIC_EDITION);
+    entry("username")->setText(QStringLiteral("kept"));
+    dialogs->answer_yes();
+    button("delete_credentials")->click();
+    const auto errors = dialogs->of_kind(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, QStringLiteral("Αποτυχία διαγραφής"));
+    EXPECT_EQ(errors[0].text, QStringLiteral("Δεν ήταν δυνατή η διαγραφή των αποθηκευμένων κωδικών."));
+    EXPECT_EQ(entry("username")->text(), QStringLiteral("kept"));
+}
+
 TEST_F(HelperWindowTest, PickedBrowserIsSavedAsDefault) {
     open_window(PRO_EDITION);
     QComboBox* browsers = find<QComboBox>(QStringLiteral("browser_list"));

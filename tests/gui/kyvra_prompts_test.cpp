@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -163,6 +164,9 @@ TEST_F(HelperWindowTest, ChoiceDialogAnswersTheChosenValueOrNothing) {
             EXPECT_TRUE(list->item(0)->isSelected());
             EXPECT_EQ(dialog_button(dialog, "choice_select")->text(), QStringLiteral("Επιλογή"));
             EXPECT_EQ(dialog_button(dialog, "choice_cancel")->text(), QStringLiteral("Ακύρωση"));
+            // A picture for a look at the dialog, beside the helper window's.
+            QDir().mkpath(QStringLiteral(KORVEL_BINARY_DIR "/screenshots"));
+            dialog->grab().save(QStringLiteral(KORVEL_BINARY_DIR "/screenshots/kyvra_choice_dialog.png"));
             list->setCurrentRow(1);
             dialog_button(dialog, "choice_select")->click();
         },
