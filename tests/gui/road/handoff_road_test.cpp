@@ -72,8 +72,11 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         MainWindowTest::TearDown();
-        // No driver or browser of this test is left: none is a child of this process any more.
-        EXPECT_EQ(test::processes_mentioning(home_.path().toStdString(), ::getpid()), std::vector<std::string>());
+        // No driver or browser of this test is left: none is a child of this process any more, and
+        // the browser's crash handler, which names this home, goes within moments of its browser.
+        const auto left = [this] { return test::processes_mentioning(home_.path().toStdString(), ::getpid()); };
+        QTest::qWaitFor([&] { return left().empty(); }, 5000);
+        EXPECT_EQ(left(), std::vector<std::string>());
     }
 
     QString path(const QString& name) const { return QDir(home_.path()).filePath(name); }
