@@ -27,6 +27,12 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t NAME_PIECE_LIMIT = 48;
 constexpr std::size_t BASE_NAME_LIMIT = 150;
+#ifndef _WIN32
+// Linux and macOS limit a file name to 255 bytes, not characters: 150 Greek letters take 300. The
+// base name must leave room for " (9999).pdf", or the certified PDF could not be stored at all and
+// would vanish with the session folder.
+constexpr std::size_t BASE_NAME_BYTE_LIMIT = 255 - std::char_traits<char>::length(" (9999).pdf");
+#endif
 constexpr int LAST_NAME_COUNTER = 9999;
 constexpr char FALLBACK_BASE_NAME[] = "kyvra_document";
 
@@ -276,6 +282,11 @@ std::string KyvraAutomation::verified_pdf_base_name() const {
     if (base.size() > BASE_NAME_LIMIT) {
         base.resize(BASE_NAME_LIMIT);
     }
+#ifndef _WIN32
+    while (to_utf8(base).size() > BASE_NAME_BYTE_LIMIT) {
+        base.pop_back();
+    }
+#endif
     return to_utf8(strip(std::move(base), is_edge_junk, false));
 }
 

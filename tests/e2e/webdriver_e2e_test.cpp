@@ -129,6 +129,8 @@ TEST_F(WebDriverE2E, typesIntoHiddenInputsRunsScriptsAndDevTools) {
     EXPECT_EQ(session_->script_timeout(), 300ms);
     EXPECT_THROW(session_->execute_async_script("/* never answers */"), TimeoutError);
     EXPECT_THROW(session_->execute_script("throw new Error('boom');"), WebDriverError);
+    EXPECT_EQ(session_->execute_script("return {error: 'of the page', message: 'kept'};"),
+              Json({{"error", "of the page"}, {"message", "kept"}}));
 
     const Json version = session_->execute_cdp("Browser.getVersion");
     EXPECT_NE(version.value("product", std::string()).find("Chrome"), std::string::npos) << version.dump();

@@ -81,11 +81,13 @@ Json HttpTransport::command(const std::string& method, const std::string& path, 
                                      " with an unreadable reply");
     }
     Json value = parsed.contains("value") ? std::move(parsed["value"]) : Json(nullptr);
-    if (value.is_object() && value.contains("error") && value["error"].is_string()) {
-        const std::string message = value.value("message", std::string());
-        throw_webdriver_error(value["error"].get<std::string>(), message);
-    }
+    // Only a failed reply carries a WebDriver error: a page script may well answer an object with
+    // an "error" member of its own, and that is its result.
     if (reply.status >= 400) {
+        if (value.is_object() && value.contains("error") && value["error"].is_string()) {
+            const std::string message = value.value("message", std::string());
+            throw_webdriver_error(value["error"].get<std::string>(), message);
+        }
         throw WebDriverError({}, method + " " + path + ": HTTP " + std::to_string(reply.status));
     }
     return value;

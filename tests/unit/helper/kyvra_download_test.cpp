@@ -122,7 +122,8 @@ TEST(VerifiedPdfName, piecesAreCleanedForAFileName) {
 }
 
 TEST_F(VerifiedPdfTest, baseNameFollowsTheParticulars) {
-    const std::string long_tail = repeat("Ω", 48) + "_" + repeat("Ψ", 48) + "_ΘΕΩΡΗΤΙΚΑ_" + repeat("Γ", 40);
+    // Latin letters keep the long names within every system's byte limit for a file name.
+    const std::string long_tail = repeat("W", 48) + "_" + repeat("Y", 48) + "_ΘΕΩΡΗΤΙΚΑ_" + repeat("G", 40);
     const std::vector<std::pair<Particulars, std::string>> cases = {
         {{"ΑΛΦΑ", "ΒΗΤΑ", "theory", "Β", "123/2024"}, "ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024"},
         {{"ΠΑΠΑ/ΔΟΠΟΥΛΟΣ:Α", "ΝΙΚΟΣ", "practice", "Α1", ""}, "ΠΑΠΑ_ΔΟΠΟΥΛΟΣ_Α_ΝΙΚΟΣ_ΠΡΑΚΤΙΚΑ_Α1"},
@@ -132,14 +133,31 @@ TEST_F(VerifiedPdfTest, baseNameFollowsTheParticulars) {
         {{" ", "/", "theory", "Β", "123/2024"}, "kyvra_document"},
         {{"", "", "", "", ""}, "kyvra_document"},
         // 48-character pieces; the joined name is cut at 150 characters, where "_." would end it.
-        {{repeat("Ω", 60), repeat("Ψ", 60), "theory", repeat("Γ", 40) + " ." + repeat("Δ", 10), "9/2024"}, long_tail},
-        {{repeat("Ω", 60), repeat("Ψ", 60), "theory", repeat("Γ", 41) + "." + repeat("Δ", 10), ""},
-         repeat("Ω", 48) + "_" + repeat("Ψ", 48) + "_ΘΕΩΡΗΤΙΚΑ_" + repeat("Γ", 41)},
+        {{repeat("W", 60), repeat("Y", 60), "theory", repeat("G", 40) + " ." + repeat("D", 10), "9/2024"}, long_tail},
+        {{repeat("W", 60), repeat("Y", 60), "theory", repeat("G", 41) + "." + repeat("D", 10), ""},
+         repeat("W", 48) + "_" + repeat("Y", 48) + "_ΘΕΩΡΗΤΙΚΑ_" + repeat("G", 41)},
     };
     for (const auto& [particulars, base] : cases) {
         EXPECT_EQ(make(particulars)->verified_pdf_base_name(), base) << particulars.surname;
     }
 }
+
+#ifndef _WIN32
+// 150 Greek letters are 300 bytes, more than a file name may hold here: the name is cut further so
+// that even the ten-thousandth copy can be created.
+TEST_F(VerifiedPdfTest, longGreekNamesFitTheFileSystem) {
+    const auto automation = make({repeat("Ω", 60), repeat("Ψ", 60), "theory", repeat("Γ", 48), "123/2024"});
+    const std::string base = automation->verified_pdf_base_name();
+    EXPECT_LE(base.size() + std::string(" (9999).pdf").size(), 255u);
+    EXPECT_TRUE((repeat("Ω", 48) + "_" + repeat("Ψ", 48) + "_ΘΕΩΡΗΤΙΚΑ_" + repeat("Γ", 48)).starts_with(base)) << base;
+    EXPECT_GT(base.size(), 230u);
+    const fs::path next = Access::download_next_path(*automation);
+    test::TempHome::write(next, PDF);
+    EXPECT_TRUE(fs::exists(next));
+    fs::create_directories(downloads());
+    EXPECT_TRUE(std::ofstream(downloads() / utf8_path(base + " (9999).pdf")).good());
+}
+#endif
 
 TEST_F(VerifiedPdfTest, nextNameCountsPastExistingFiles) {
     for (const auto& [particulars, base] : std::vector<std::pair<Particulars, std::string>>{
