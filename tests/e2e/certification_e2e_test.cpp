@@ -182,10 +182,13 @@ protected:
         }
         EXPECT_EQ(error.find(PASSWORD), std::string::npos);
         EXPECT_EQ(files_containing(home_.path().toStdString(), PASSWORD), std::vector<std::string>());
-        const auto downloads = helper::download_directory(helper::BASIC_EDITION);
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(downloads, ignored)) {
-            EXPECT_EQ(entry.path().filename().string().rfind(".kyvra-session-", 0), std::string::npos) << entry.path();
+        for (const auto* edition : {&helper::BASIC_EDITION, &helper::PRO_EDITION}) {
+            std::error_code ignored;
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(helper::download_directory(*edition), ignored)) {
+                EXPECT_EQ(entry.path().filename().string().rfind(".kyvra-session-", 0), std::string::npos)
+                    << entry.path();
+            }
         }
         ASSERT_NE(run.driver(), nullptr);
         EXPECT_TRUE(run.driver()->active());
@@ -255,6 +258,75 @@ TEST_F(CertificationRun, walksFromTheStartPageToTheSmsStep) {
     EXPECT_EQ(statuses(), expected);
 }
 
+TEST_F(CertificationRun, basicRunSavesTheCertifiedPdf) {
+    configure([](fake::FakeConfig& c) { c.user_confirms_sms_after_ms = 500; });
+    auto in = inputs();
+    // The Basic edition certifies whatever action the hand-off named.
+    in.connected_action = "certify_upload";
+    in.connected_document_type = "theory";
+    in.connected_surname = "ΑΛΦΑ";
+    in.connected_first_name = "ΒΗΤΑ";
+    in.connected_requested_category = "Β";
+    in.connected_protocol_number = "123/2024";
+    auto run = automation(std::move(in));
+    const helper::AutomationResult result = run->run();
+    keep(*run);
+
+    const auto downloads = helper::download_directory(helper::BASIC_EDITION);
+    EXPECT_EQ(result.verified_pdf, downloads / "ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024.pdf");
+    EXPECT_FALSE(result.uploaded_to_student);
+    EXPECT_EQ(result.message, "Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε επιτυχώς.");
+    EXPECT_EQ(result.driver, run->driver());
+    std::ifstream saved(result.verified_pdf, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, services().received().uploaded_pdf);
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(services().received().channel, "sms");
+    EXPECT_TRUE(services().received().sms_completed);
+    EXPECT_TRUE(prompts_.empty());
+    expect_clean_end(*run, {});
+}
+
+TEST_F(CertificationRun, proRunWithoutUploadKeepsTheCertifiedPdf) {
+    configure([](fake::FakeConfig& c) { c.user_confirms_sms_after_ms = 500; });
+    auto in = inputs();
+    in.edition = &helper::PRO_EDITION;
+    std::vector<std::string> asked;
+    in.prompt = [&asked](const std::shared_ptr<helper::UiPrompt>& prompt) -> std::optional<std::string> {
+        asked.push_back(prompt->kind + " " + prompt->title + ": " + prompt->message);
+        return prompt->kind == "yes_no" ? std::optional<std::string>(helper::PROMPT_YES) : std::nullopt;
+    };
+    auto run = automation(std::move(in));
+    const helper::AutomationResult result = run->run();
+    keep(*run);
+    // Upload wanted, but the declaration type was left unanswered.
+    EXPECT_EQ(result.verified_pdf, helper::download_directory(helper::PRO_EDITION) / "kyvra_document.pdf");
+    EXPECT_FALSE(result.uploaded_to_student);
+    EXPECT_EQ(result.message, "Η μεταφόρτωση ακυρώθηκε. Το ψηφιακά βεβαιωμένο PDF παραμένει αποθηκευμένο.");
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "yes_no Μεταφόρτωση στον μαθητή: Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε. Θέλετε να το "
+                         "μεταφορτώσετε τώρα στον μαθητή;",
+                         "choice Είδος δήλωσης: Επιλέξτε το είδος της δήλωσης που θα μεταφορτωθεί:"}));
+    EXPECT_TRUE(status_seen("Η ψηφιακή βεβαίωση ολοκληρώθηκε. Επιλέξτε αν θέλετε μεταφόρτωση στον μαθητή…"));
+    expect_clean_end(*run, {});
+}
+
+TEST_F(CertificationRun, proUploadOnlyWithoutTypeSkipsTheService) {
+    auto in = inputs();
+    in.edition = &helper::PRO_EDITION;
+    in.connected_action = "upload_only";
+    auto run = automation(std::move(in));
+    const helper::AutomationResult result = run->run();
+    keep(*run);
+    EXPECT_EQ(result.verified_pdf, pdf_);
+    EXPECT_FALSE(result.uploaded_to_student);
+    EXPECT_EQ(result.message, "Η μεταφόρτωση ακυρώθηκε.");
+    EXPECT_EQ(prompts_, std::vector<std::string>{"Είδος δήλωσης"});
+    EXPECT_TRUE(services().received().start_choice.empty());
+    EXPECT_FALSE(status_seen("Άνοιγμα της υπηρεσίας Kyvra Docs…"));
+    expect_clean_end(*run, {});
+}
+
 TEST_F(CertificationRun, handSignInTypesNothing) {
     configure([](fake::FakeConfig& c) {
         c.user_signs_in_after_ms = 1500;
@@ -307,6 +379,10 @@ struct FailureCase {
     const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CertificationFailure : public CertificationRun, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CertificationFailure, endsWithItsMessage) {
@@ -347,6 +423,21 @@ TEST_F(CertificationRun, unsupportedBrowserOpensNothing) {
     EXPECT_TRUE(AutomationTestAccess::inputs(*run).password.empty());
     EXPECT_FALSE(AutomationTestAccess::session_folder(*run).has_value());
     EXPECT_TRUE(std::filesystem::is_empty(helper::download_directory(helper::BASIC_EDITION)));
+}
+
+TEST_F(CertificationRun, browserThatDoesNotStartLeavesNothingBehind) {
+    // The driver named in services.json is used instead of the one on PATH.
+    Json settings = services().services_json();
+    settings["drivers"] = {{"Chrome", (std::filesystem::path(home_.path().toStdString()) / "no-such-driver").string()}};
+    std::ofstream(helper::services_path()) << settings.dump(2);
+    auto run = automation(inputs());
+    EXPECT_THROW(run->run(), webdriver::WebDriverError);
+    EXPECT_EQ(run->driver(), nullptr);
+    EXPECT_TRUE(AutomationTestAccess::inputs(*run).username.empty());
+    EXPECT_TRUE(AutomationTestAccess::inputs(*run).password.empty());
+    EXPECT_FALSE(AutomationTestAccess::session_folder(*run).has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(helper::download_directory(helper::BASIC_EDITION)));
+    EXPECT_TRUE(status_seen("Άνοιγμα ιδιωτικού παραθύρου Chrome…"));
 }
 
 TEST_F(CertificationRun, missingServiceSettingsEndTheRunBeforeTheBrowser) {

@@ -2,6 +2,7 @@
 
 #include "helper/webdriver/errors.h"
 
+#include <atomic>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -23,7 +24,13 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
+std::atomic<std::uint64_t> command_count{0};
+
 } // namespace
+
+std::uint64_t commands_sent() {
+    return command_count.load(std::memory_order_relaxed);
+}
 
 HttpTransport::HttpTransport(std::string base_url) : base_url_(std::move(base_url)) {
     ensure_curl();
@@ -70,6 +77,7 @@ HttpTransport::Reply HttpTransport::perform(const std::string& method, const std
 }
 
 Json HttpTransport::command(const std::string& method, const std::string& path, const Json& body) {
+    command_count.fetch_add(1, std::memory_order_relaxed);
     std::string text;
     if (method == "POST") {
         text = body.is_null() ? std::string("{}") : body.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -5,10 +5,15 @@
 #include "core/records.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace korvel::webdriver {
+
+// WebDriver commands sent so far by this process over every transport; benchmarks read it to count
+// the requests a page step costs.
+std::uint64_t commands_sent();
 
 class HttpTransport {
 public:
