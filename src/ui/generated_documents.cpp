@@ -211,17 +211,9 @@ void GeneratedDocuments::open_descriptor(std::string_view document_type, const D
             return;
         }
     }
-    // The hand-off to the certification helper takes over from here once it exists; until then
-    // a ready declaration opens for viewing.
-    const QString path = qt(result.record->path);
-    QString error;
-    if (!open_with_default_app || !open_with_default_app(expanded(path), &error)) {
-        dialogs.error(parent, QStringLiteral("Προβολή PDF"),
-                      QStringLiteral("Δεν ήταν δυνατό να ανοίξει το PDF: ") + error);
-        return;
-    }
-    host_.set_status(
-        QStringLiteral("Άνοιξε για προβολή το PDF %1 του τρέχοντος έργου: %2").arg(kind, QFileInfo(path).fileName()));
+    // Viewing, certifying and uploading all start from the next-step dialog.
+    host_.offer_connected_handoff(expanded(qt(result.record->path)), document_type, descriptor.project, parent, false,
+                                  descriptor.key);
 }
 
 void GeneratedDocuments::show_documents_dialog(std::string_view document_type, const std::optional<Project>& project) {
@@ -279,6 +271,7 @@ void GeneratedDocuments::export_pdf_action() {
     const auto list = document_descriptors(project, THEORY_DOCUMENT);
     const int n = static_cast<int>(list.size());
     std::vector<QString> paths;
+    std::vector<QString> stored;
     if (n == 1) {
         const QString path =
             dialogs.save_file(window, QStringLiteral("Αποθήκευση δήλωσης θεωρητικών"), QStringLiteral(".pdf"),
@@ -306,7 +299,8 @@ void GeneratedDocuments::export_pdf_action() {
         const DocumentDescriptor& d = list[i];
         try {
             declaration_writers().theory_pdf(paths[i], d.project);
-            record(paths[i], THEORY_DOCUMENT, d.project, d.key, d.protocol_number, d.category, window);
+            stored.push_back(
+                record(paths[i], THEORY_DOCUMENT, d.project, d.key, d.protocol_number, d.category, window));
         } catch (const std::exception& error) {
             // Documents made before the failure stay made and recorded.
             dialogs.error(window, QStringLiteral("Δημιουργία δηλώσεων"),
@@ -317,9 +311,12 @@ void GeneratedDocuments::export_pdf_action() {
         }
     }
     host_.set_status(QStringLiteral("Δημιουργήθηκαν %1 ξεχωριστές δηλώσεις θεωρητικών.").arg(n));
-    // The next-step dialog that hands a single declaration to the helper comes with the helper;
-    // until then every export ends with the list of declarations.
-    show_documents_dialog(THEORY_DOCUMENT, host_.collect_project());
+    if (n == 1) {
+        host_.offer_connected_handoff(stored.front(), THEORY_DOCUMENT, list.front().project, window, true,
+                                      list.front().key);
+    } else {
+        show_documents_dialog(THEORY_DOCUMENT, host_.collect_project());
+    }
 }
 
 void GeneratedDocuments::export_excel_action() {

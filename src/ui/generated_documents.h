@@ -39,6 +39,10 @@ public:
     // The two declaration buttons; null until they exist.
     virtual QPushButton* document_button(std::string_view document_type) = 0;
     virtual void open_practice_lessons() = 0;
+    // The next-step dialog that hands a declaration's stored PDF to the certification helper.
+    virtual void offer_connected_handoff(const QString& pdf_path, std::string_view document_type,
+                                         const DocumentProject& project, QWidget* parent, bool created_now,
+                                         const std::string& document_key) = 0;
 };
 
 class GeneratedDocuments : public QObject {

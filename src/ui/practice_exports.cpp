@@ -49,6 +49,7 @@ void PracticeLessonsWindow::export_pdf() {
     }
     const int n = static_cast<int>(descriptors.size());
     std::vector<QString> paths;
+    std::vector<QString> stored;
     if (n == 1) {
         const QString path =
             host_.dialogs().save_file(this, QStringLiteral("Αποθήκευση δήλωσης πρακτικών"), QStringLiteral(".pdf"),
@@ -78,8 +79,8 @@ void PracticeLessonsWindow::export_pdf() {
         const DocumentDescriptor& d = descriptors[i];
         try {
             declaration_writers().practice_pdf(paths[i], d.project);
-            host_.record_generated_document(paths[i], PRACTICE_DOCUMENT, d.project, d.key, d.protocol_number,
-                                            d.category, this);
+            stored.push_back(host_.record_generated_document(paths[i], PRACTICE_DOCUMENT, d.project, d.key,
+                                                             d.protocol_number, d.category, this));
         } catch (const std::exception& error) {
             // Declarations written before this one stay written and recorded.
             host_.dialogs().error(this, DECLARATIONS_TITLE,
@@ -90,9 +91,12 @@ void PracticeLessonsWindow::export_pdf() {
         }
     }
     host_.set_status(QStringLiteral("Δημιουργήθηκαν %1 ξεχωριστές δηλώσεις πρακτικών.").arg(n));
-    // The next-step dialog that hands a single declaration to the helper comes with the
-    // helper; until then every export ends with the list of practice declarations.
-    host_.show_generated_documents_dialog(PRACTICE_DOCUMENT);
+    if (n == 1) {
+        host_.offer_connected_handoff(stored.front(), PRACTICE_DOCUMENT, descriptors.front().project, this, true,
+                                      descriptors.front().key);
+    } else {
+        host_.show_generated_documents_dialog(PRACTICE_DOCUMENT);
+    }
 }
 
 void PracticeLessonsWindow::export_excel() {

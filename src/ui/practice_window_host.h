@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
                                               const std::string& protocol_number, const std::string& category,
                                               QWidget* parent) = 0;
     virtual void show_generated_documents_dialog(std::string_view document_type) = 0;
+    // The next-step dialog that hands a declaration's stored PDF to the certification helper.
+    virtual void offer_connected_handoff(const QString& pdf_path, std::string_view document_type,
+                                         const DocumentProject& project, QWidget* parent, bool created_now,
+                                         const std::string& document_key) = 0;
 };
 
 } // namespace korvel::ui

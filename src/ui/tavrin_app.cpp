@@ -257,14 +257,9 @@ void TavrinApp::connect_actions() {
     connect(candidate_->practice_document_button(), &QPushButton::clicked, documents_,
             [this] { documents_->open_generated_document(PRACTICE_DOCUMENT); });
 
-    // Jobs that later parts of the program bring: each says so in Greek rather than staying mute.
-    const std::pair<QPushButton*, QString> unavailable[] = {
-        {toolbar_->kyvra_basic, QStringLiteral("Kyvra Basic")},
-        {toolbar_->kyvra_pro, QStringLiteral("Vevodev Izidiv Ezu")},
-    };
-    for (const auto& [button, name] : unavailable) {
-        connect(button, &QPushButton::clicked, this, [this, name = name] { show_unavailable(name); });
-    }
+    // A helper window without a job: the user picks the PDF in it.
+    connect(toolbar_->kyvra_basic, &QPushButton::clicked, this, [this] { open_suite_kyvra(QStringLiteral("basic")); });
+    connect(toolbar_->kyvra_pro, &QPushButton::clicked, this, [this] { open_suite_kyvra(QStringLiteral("pro")); });
 
     connect(program_panel_, &ProgramPanel::program_chosen, this, &TavrinApp::on_program_selected);
     connect(program_panel_, &ProgramPanel::category_chosen, this, [this] { rebuild_lessons(); });
@@ -279,11 +274,6 @@ void TavrinApp::connect_actions() {
     connect(lesson_table_, &LessonTable::total_hours_changed, total_hours_, &QLabel::setText);
     connect(lesson_table_, &LessonTable::edited, this, &TavrinApp::schedule_generated_document_update);
     connect(lesson_table_, &LessonTable::instructor_changed, this, &TavrinApp::on_theory_instructor_changed);
-}
-
-void TavrinApp::show_unavailable(const QString& action_name) {
-    dialogs_->information(this, action_name, QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη."));
-    set_status(action_name + QStringLiteral(": η λειτουργία δεν είναι ακόμη διαθέσιμη."));
 }
 
 QString TavrinApp::status_text() const {

@@ -12,15 +12,21 @@
 
 #include "core/catalogue.h"
 #include "core/records.h"
+#include "exporter/document_project.h"
+#include "helper/connected_job.h"
+#include "helper/kyvra_automation.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -32,7 +38,9 @@ namespace korvel::ui {
 
 class CandidatePanel;
 class ClipboardSupport;
+class ConnectedHandoffDialog;
 class GeneratedDocuments;
+class KyvraHelperApp;
 class LessonTable;
 class MainToolbar;
 class PracticeLessonsWindow;
@@ -118,6 +126,46 @@ public:
     // they cannot be written.
     bool save_vehicles(const Json& vehicles);
 
+    // --- hand-off to the certification helper (tavrin_app_handoff.cpp) ---
+    // The next-step dialog for a declaration's stored PDF. `parent`'s top-level window owns the
+    // dialog (the main window when null); it is placed over the main window either way. Returns
+    // the dialog, which is shown and deletes itself when closed.
+    ConnectedHandoffDialog* offer_connected_handoff(const QString& pdf_path, std::string_view document_type,
+                                                    const DocumentProject& project, QWidget* parent = nullptr,
+                                                    bool created_now = true, const std::string& document_key = {});
+    // Opens the PDF for viewing once it is proven to belong to the open project and to be the
+    // file the dialog was opened with; false (after a box owned by `dialog`) when a check fails.
+    bool preview_connected_pdf(const QString& pdf_path, std::string_view document_type,
+                               const DocumentProject& project_snapshot, const std::string& expected_sha256,
+                               const std::string& document_key, QWidget* dialog);
+    // Hands the PDF to a helper window of the edition `target` ("basic" or "pro") with a
+    // ConnectedJob; false (the dialog staying open) when the file is refused.
+    bool launch_connected_target(const QString& pdf_path, const QString& target, std::string_view document_type,
+                                 const DocumentProject& project, const std::string& document_key, QDialog* dialog);
+    // A new helper window of the edition `target` as a child top-level window of this one; null
+    // (after an error box) when it cannot be opened.
+    KyvraHelperApp* open_suite_kyvra(const QString& target,
+                                     std::optional<helper::ConnectedJob> connected_job = std::nullopt);
+    // Records a completed run of a helper window opened with `job` on the declaration's entry.
+    void connected_job_completed(const helper::ConnectedJob& job, const helper::AutomationResult& result);
+    // The job a hand-off builds, without opening anything.
+    static helper::ConnectedJob build_connected_job(const QString& absolute_pdf, const QString& target,
+                                                    std::string_view document_type, const DocumentProject& project,
+                                                    const std::string& document_key, std::string sha256);
+    // Every helper window opened so far, as (its top-level window, the helper window). Closing a
+    // helper window destroys both, and the pair's pointers turn null; the pair stays.
+    struct HelperWindowPair {
+        QPointer<QWidget> root;
+        QPointer<KyvraHelperApp> helper;
+    };
+    const std::vector<HelperWindowPair>& helper_windows() const { return helper_windows_; }
+    // What the helper windows opened from here receive: tests put a scripted or headless run
+    // factory and scripted dialogs here. Empty: real runs and the helper's own dialogs.
+    void set_helper_window_seams(helper::AutomationFactory factory, std::shared_ptr<UserDialogs> dialogs) {
+        helper_factory_ = std::move(factory);
+        helper_dialogs_ = std::move(dialogs);
+    }
+
 Q_SIGNALS:
     // Emitted once, after the window has painted for the first time (start-up measurements).
     void first_painted();
@@ -129,7 +177,6 @@ protected:
 private:
     void build_layout();
     void connect_actions();
-    void show_unavailable(const QString& action_name);
     void first_run_school_prompt();
     bool save_school_settings(const SchoolFields& school);
     bool save_instructors(const std::vector<std::string>& instructors);
@@ -158,6 +205,9 @@ private:
     std::unique_ptr<TavrinServices> services_;
     GeneratedDocuments* documents_ = nullptr; // the registry and the declaration buttons
     QPointer<PracticeLessonsWindow> practice_window_;
+    std::vector<HelperWindowPair> helper_windows_;
+    helper::AutomationFactory helper_factory_;
+    std::shared_ptr<UserDialogs> helper_dialogs_;
 
     bool help_shown_ = false;
     bool focus_mode_ = false;

@@ -59,6 +59,13 @@ public:
         app_.documents().show_documents_dialog(document_type);
     }
 
+    // --- both: the hand-off ---
+    void offer_connected_handoff(const QString& pdf_path, std::string_view document_type,
+                                 const DocumentProject& project, QWidget* parent, bool created_now,
+                                 const std::string& document_key) override {
+        app_.offer_connected_handoff(pdf_path, document_type, project, parent, created_now, document_key);
+    }
+
 private:
     TavrinApp& app_;
 };

@@ -188,17 +188,6 @@ TEST_F(MainWindowTest, ProgramLabelsFallBackToTheCategory) {
     EXPECT_EQ(window_->program_label(TheoryProgram::make("", "B"), 0), QStringLiteral("Πρόγραμμα 1: B"));
 }
 
-TEST_F(MainWindowTest, UnavailableActionsSayKindlyInGreek) {
-    const char* names[] = {"kyvra_basic", "kyvra_pro"};
-    for (const char* name : names) {
-        find<QPushButton>(QString::fromLatin1(name))->click();
-        ASSERT_FALSE(dialogs_->shown.empty());
-        EXPECT_EQ(dialogs_->shown.back().kind, QStringLiteral("information"));
-        EXPECT_EQ(dialogs_->shown.back().text, QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη.")) << name;
-    }
-    EXPECT_EQ(dialogs_->shown.size(), 2u);
-}
-
 TEST_F(MainWindowTest, EditMenuOpensOnlyOnEditableFields) {
     QMenu* menu = window_->clipboard_support()->menu();
     choose_category(QStringLiteral("ΜΟΤΟ"));

@@ -93,6 +93,10 @@ public:
         return record_generated_document_in(registry, written_pdf, type, doc, key, protocol, category);
     }
     void show_generated_documents_dialog(std::string_view type) override { listed.emplace_back(type); }
+    void offer_connected_handoff(const QString& pdf, std::string_view type, const DocumentProject& doc, QWidget* parent,
+                                 bool created_now, const std::string& key) override {
+        offers.push_back({pdf, std::string(type), doc.student.protocol_number, parent, created_now, key});
+    }
 
     static QString record_generated_document_in(GeneratedDocumentRegistry& registry, const QString& pdf,
                                                 std::string_view type, const DocumentProject& doc,
@@ -111,6 +115,15 @@ public:
     GeneratedDocumentRegistry registry;
     QString status;
     std::vector<std::string> listed;
+    struct Offer {
+        QString pdf;
+        std::string type;
+        std::string protocol;
+        QWidget* parent;
+        bool created_now;
+        std::string key;
+    };
+    std::vector<Offer> offers;
     int project_saves = 0;
     int closed = 0;
     int refresh_requests = 0;
@@ -419,5 +432,6 @@ TEST_F(PracticeWindowTest, DeclarationsStopAtTheFirstFailureAndKeepTheOnesBefore
     EXPECT_EQ(host.registry.records(PRACTICE_DOCUMENT).size(), 2u);
     EXPECT_EQ(host.status, QStringLiteral("Δημιουργήθηκαν 2 ξεχωριστές δηλώσεις πρακτικών."));
     EXPECT_EQ(host.listed, std::vector<std::string>{"practice"});
+    EXPECT_TRUE(host.offers.empty()); // several declarations go to the list, not to the hand-off
     EXPECT_TRUE(host.scripted.all_answers_used());
 }
