@@ -238,7 +238,7 @@ int certify_command(const std::vector<std::string>& args) {
             inputs.connected_action = "upload_only";
         }
         inputs.pdf_path = validate_pdf(pdf);
-        inputs.edition = arguments->edition == "pro" ? &PRO_EDITION : &BASIC_EDITION;
+        inputs.edition = arguments->edition == "pro" ? PRO_EDITION : BASIC_EDITION;
         inputs.browser_name = arguments->browser;
         inputs.headless = arguments->headless;
         inputs.fill_credentials = !arguments->manual_login;

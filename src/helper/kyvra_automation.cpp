@@ -307,7 +307,7 @@ AutomationResult KyvraAutomation::run() {
 // Browser set-up and the end of a run.
 
 void KyvraAutomation::start_browser() {
-    const std::filesystem::path downloads = download_directory(*inputs_.edition);
+    const std::filesystem::path downloads = download_directory(inputs_.edition);
     std::error_code error;
     std::filesystem::create_directories(downloads, error);
     std::filesystem::path folder;
@@ -401,7 +401,7 @@ void KyvraAutomation::configure_chrome_downloads() {
 }
 
 std::filesystem::path KyvraAutomation::active_download_directory() const {
-    return session_download_directory_ ? *session_download_directory_ : download_directory(*inputs_.edition);
+    return session_download_directory_ ? *session_download_directory_ : download_directory(inputs_.edition);
 }
 
 void KyvraAutomation::cleanup_session_download_directory() {

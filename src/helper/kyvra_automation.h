@@ -53,7 +53,8 @@ struct AutomationInputs {
     std::string connected_requested_category;
     std::string connected_protocol_number;
 
-    const EditionConfig* edition = &BASIC_EDITION;
+    // A copy: a run may outlive the window that built it.
+    EditionConfig edition = BASIC_EDITION;
     ServiceSettings services;
     // Adds the browser's headless mode: for tests and `korvel-cli certify --headless`; users see
     // the window.
@@ -100,7 +101,7 @@ private:
 
     void report(const std::string& text) const;
     std::optional<std::string> ask(std::shared_ptr<UiPrompt> prompt) const;
-    bool pro() const { return inputs_.edition->pro_build; }
+    bool pro() const { return inputs_.edition.pro_build; }
     webdriver::Session& session() const;
 
     // Browser set-up and the end of every run.

@@ -291,7 +291,7 @@ std::string KyvraAutomation::verified_pdf_base_name() const {
 }
 
 fs::path KyvraAutomation::next_verified_pdf_path() const {
-    const fs::path folder = download_directory(*inputs_.edition);
+    const fs::path folder = download_directory(inputs_.edition);
     const std::string base = verified_pdf_base_name();
     for (int counter = 0; counter <= LAST_NAME_COUNTER; ++counter) {
         const std::string name = counter == 0 ? base + ".pdf" : base + " (" + std::to_string(counter) + ").pdf";

@@ -652,9 +652,6 @@ void KyvraHelperApp::start(const std::string& action_override) {
     // again when the window reopens).
     password_->clear();
 
-    // The run keeps a pointer to its edition; the worker keeps the edition alive for as long as
-    // the run lives, which may be longer than this window.
-    auto edition = std::make_shared<const helper::EditionConfig>(edition_);
     const std::shared_ptr<HelperEventQueue> events = events_;
     helper::AutomationInputs inputs;
     inputs.pdf_path = pdf;
@@ -679,7 +676,7 @@ void KyvraHelperApp::start(const std::string& action_override) {
     inputs.connected_tax_id = connected_job_.tax_id;
     inputs.connected_requested_category = connected_job_.requested_category;
     inputs.connected_protocol_number = connected_job_.protocol_number;
-    inputs.edition = edition.get();
+    inputs.edition = edition_;
 
     std::unique_ptr<helper::AutomationRun> run;
     std::exception_ptr construction_failure;
@@ -692,8 +689,8 @@ void KyvraHelperApp::start(const std::string& action_override) {
         construction_failure = std::current_exception();
     }
 
-    worker_ = std::thread(
-        [events, edition, run = std::move(run), previous = std::move(previous), construction_failure]() mutable {
+    worker_ =
+        std::thread([events, run = std::move(run), previous = std::move(previous), construction_failure]() mutable {
             HelperEvent outcome;
             try {
                 if (previous) {

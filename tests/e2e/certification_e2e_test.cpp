@@ -290,7 +290,7 @@ TEST_F(CertificationRun, basicRunSavesTheCertifiedPdf) {
 TEST_F(CertificationRun, proRunWithoutUploadKeepsTheCertifiedPdf) {
     configure([](fake::FakeConfig& c) { c.user_confirms_sms_after_ms = 500; });
     auto in = inputs();
-    in.edition = &helper::PRO_EDITION;
+    in.edition = helper::PRO_EDITION;
     std::vector<std::string> asked;
     in.prompt = [&asked](const std::shared_ptr<helper::UiPrompt>& prompt) -> std::optional<std::string> {
         asked.push_back(prompt->kind + " " + prompt->title + ": " + prompt->message);
@@ -313,7 +313,7 @@ TEST_F(CertificationRun, proRunWithoutUploadKeepsTheCertifiedPdf) {
 
 TEST_F(CertificationRun, proUploadOnlyWithoutTypeSkipsTheService) {
     auto in = inputs();
-    in.edition = &helper::PRO_EDITION;
+    in.edition = helper::PRO_EDITION;
     in.connected_action = "upload_only";
     auto run = automation(std::move(in));
     const helper::AutomationResult result = run->run();

@@ -262,7 +262,7 @@ TEST(DownloadRunE2E, runsBrowserDownloadsIntoItsSessionFolder) {
     AutomationInputs inputs;
     inputs.browser_name = "Chrome";
     inputs.headless = true;
-    inputs.edition = &PRO_EDITION;
+    inputs.edition = PRO_EDITION;
     inputs.status = [&](const std::string& text) { statuses.push_back(text); };
     inputs.connected_surname = "ΑΛΦΑ";
     inputs.connected_first_name = "ΒΗΤΑ";

@@ -82,7 +82,7 @@ protected:
         inputs_.password = PASSWORD;
         inputs_.fill_credentials = true;
         inputs_.browser_name = "Chrome";
-        inputs_.edition = &PRO_EDITION;
+        inputs_.edition = PRO_EDITION;
         inputs_.headless = true;
         inputs_.connected_action = "upload_only";
         inputs_.connected_document_type = "theory";

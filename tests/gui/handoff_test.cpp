@@ -608,7 +608,7 @@ TEST_F(HandoffTest, RunsOfAHelperWindowReachTheRegistryOnlyWithAJob) {
     EXPECT_EQ(built[1].connected_tax_id, "123456789");
     EXPECT_EQ(built[1].connected_protocol_number, "111/2024");
     EXPECT_EQ(built[1].connected_requested_category, "B");
-    EXPECT_TRUE(built[1].edition->pro_build);
+    EXPECT_TRUE(built[1].edition.pro_build);
     EXPECT_EQ(entry(d).workflow_status, "certified");
     EXPECT_EQ(entry(d).verified_pdf, "/home/user/Downloads/certified.pdf");
     EXPECT_EQ(window_->status_text(), QStringLiteral("Η δήλωση B βεβαιώθηκε ψηφιακά."));

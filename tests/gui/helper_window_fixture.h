@@ -69,7 +69,7 @@ public:
                                   inputs.browser_name, inputs.connected_action, inputs.connected_document_type,
                                   inputs.connected_surname, inputs.connected_first_name, inputs.connected_tax_id,
                                   inputs.connected_requested_category, inputs.connected_protocol_number,
-                                  inputs.edition->pro_build});
+                                  inputs.edition.pro_build});
             }
             return std::make_unique<Run>(std::move(inputs), script, finished_);
         };

@@ -75,7 +75,8 @@ protected:
         // No driver or browser of this test is left: none is a child of this process any more, and
         // the browser's crash handler, which names this home, goes within moments of its browser.
         const auto left = [this] { return test::processes_mentioning(home_.path().toStdString(), ::getpid()); };
-        QTest::qWaitFor([&] { return left().empty(); }, 5000);
+        // The assertion below reports what is left, so the wait itself is not checked.
+        static_cast<void>(QTest::qWaitFor([&] { return left().empty(); }, 5000));
         EXPECT_EQ(left(), std::vector<std::string>());
     }
 

@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<KyvraAutomation> make(const Particulars& p = {"ΑΛΦΑ", "ΒΗΤΑ", "theory", "Β", "123/2024"}) {
         AutomationInputs inputs;
         inputs.browser_name = "Firefox";
-        inputs.edition = &PRO_EDITION;
+        inputs.edition = PRO_EDITION;
         inputs.status = [this](const std::string& text) { statuses.push_back(text); };
         inputs.prompt = [this](const std::shared_ptr<UiPrompt>& prompt) {
             prompts.push_back(prompt);
