@@ -122,8 +122,8 @@ std::filesystem::path find_on_path(const std::string& name) {
 
 #ifdef _WIN32
 
-std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path& executable, BrowserKind kind,
-                                                    std::chrono::milliseconds timeout) {
+std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::path& executable, BrowserKind kind,
+                                                         std::chrono::milliseconds timeout) {
     // Windows: the driver runs in a job object that kills everything in it when the job closes.
     SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
@@ -180,8 +180,8 @@ void DriverProcess::stop() {
 
 #else
 
-std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path& executable, BrowserKind kind,
-                                                    std::chrono::milliseconds timeout) {
+std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::path& executable, BrowserKind kind,
+                                                         std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     std::vector<std::string> arguments{executable.string()};
     int port = 0;
@@ -315,6 +315,26 @@ void DriverProcess::stop() {
 
 DriverProcess::~DriverProcess() {
     stop();
+}
+
+std::unique_ptr<DriverProcess> DriverProcess::start(const std::filesystem::path& executable, BrowserKind kind,
+                                                    std::chrono::milliseconds timeout) {
+    // A port chosen as free can be taken by another program before the driver binds it (and
+    // chromedriver, choosing its own, binds IPv6 and IPv4 one after the other), so a driver that
+    // ends at start for want of its port gets another try with a fresh one.
+    constexpr int ATTEMPTS = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return start_once(executable, kind, timeout);
+        } catch (const WebDriverError& error) {
+            const std::string text = error.what();
+            const bool port_taken = text.find("Address already in use") != std::string::npos ||
+                                    text.find("port not available") != std::string::npos;
+            if (!port_taken || attempt == ATTEMPTS) {
+                throw;
+            }
+        }
+    }
 }
 
 } // namespace korvel::webdriver

@@ -39,6 +39,8 @@ public:
 
 private:
     DriverProcess() = default;
+    static std::unique_ptr<DriverProcess> start_once(const std::filesystem::path& executable, BrowserKind kind,
+                                                     std::chrono::milliseconds timeout);
 
     std::string base_url_;
     long long pid_ = -1;
