@@ -97,6 +97,23 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    void choose_instructor(const QString& name) {
+        QComboBox* instructors = window_->program_panel()->instructor_selector();
+        const int index = instructors->findText(name);
+        ASSERT_GE(index, 0);
+        instructors->setCurrentIndex(index);
+        Q_EMIT instructors->activated(index);
+    }
+
+    // One lesson day: the picker puts the date on `hours` rows, the first start fills the day.
+    void fill_day(int first_row, int day, int hours) {
+        pick_date(first_row, day, hours);
+        ui::SmartTimeEntry* start = table()->start_entry(first_row);
+        start->setFocus();
+        QTest::keyClicks(start, QStringLiteral("0800"));
+        QTest::keyClick(start, Qt::Key_Return);
+    }
+
     QString date_of(int row) const { return table()->date_entry(row)->text(); }
     QString start_of(int row) const { return table()->start_entry(row)->text(); }
     QString end_of(int row) const { return table()->end_entry(row)->text(); }

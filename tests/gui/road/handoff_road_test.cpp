@@ -82,22 +82,6 @@ protected:
 
     QString path(const QString& name) const { return QDir(home_.path()).filePath(name); }
 
-    void choose_instructor(const QString& name) {
-        QComboBox* instructors = window_->program_panel()->instructor_selector();
-        const int index = instructors->findText(name);
-        ASSERT_GE(index, 0);
-        instructors->setCurrentIndex(index);
-        Q_EMIT instructors->activated(index);
-    }
-
-    void fill_day(int first_row, int day, int hours) {
-        pick_date(first_row, day, hours);
-        ui::SmartTimeEntry* start = table()->start_entry(first_row);
-        start->setFocus();
-        QTest::keyClicks(start, QStringLiteral("0800"));
-        QTest::keyClick(start, Qt::Key_Return);
-    }
-
     static void save_screenshot(QWidget* widget, const char* name) {
         const QString folder = QStringLiteral(KORVEL_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
