@@ -1,3 +1,17 @@
+# vcpkg (Windows) builds MuPDF with CMake and exports a target that brings its own dependencies.
+if(WIN32)
+    find_package(unofficial-libmupdf CONFIG QUIET)
+    if(TARGET unofficial::libmupdf::libmupdf)
+        if(NOT TARGET MuPDF::static)
+            add_library(MuPDF::static INTERFACE IMPORTED)
+            set_target_properties(MuPDF::static PROPERTIES INTERFACE_LINK_LIBRARIES unofficial::libmupdf::libmupdf)
+        endif()
+        get_target_property(MuPDF_INCLUDE_DIR unofficial::libmupdf::libmupdf INTERFACE_INCLUDE_DIRECTORIES)
+        set(MuPDF_FOUND TRUE)
+        return()
+    endif()
+endif()
+
 # Debian ships MuPDF only as static archives with a stale pkg-config file, so the
 # libraries MuPDF itself needs are listed here by hand.
 find_path(MuPDF_INCLUDE_DIR NAMES mupdf/fitz.h)

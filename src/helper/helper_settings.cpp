@@ -1,11 +1,24 @@
 #include "helper/helper_settings.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace korvel::helper {
 
 namespace {
 
+#ifdef _WIN32
+// Windows keeps the environment in UTF-16; getenv() would give it in the ANSI code page, which
+// cannot hold an account name such as Γιάννης on most systems and is not UTF-8 on any.
+std::filesystem::path env_path(const char* name) {
+    const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
+    const wchar_t* value = ::_wgetenv(wide_name.c_str());
+    if (value == nullptr || value[0] == L'\0') {
+        return {};
+    }
+    return std::filesystem::path(value);
+}
+#else
 std::filesystem::path env_path(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] == '\0') {
@@ -13,15 +26,20 @@ std::filesystem::path env_path(const char* name) {
     }
     return utf8_path(value);
 }
+#endif
 
 } // namespace
 
 std::filesystem::path home_folder() {
-    auto home = env_path("HOME");
 #ifdef _WIN32
+    // USERPROFILE first: a HOME on Windows is usually left by Unix tools (Git, MSYS) and need not
+    // be the user's profile folder.
+    auto home = env_path("USERPROFILE");
     if (home.empty()) {
-        home = env_path("USERPROFILE");
+        home = env_path("HOME");
     }
+#else
+    auto home = env_path("HOME");
 #endif
     return home.empty() ? std::filesystem::current_path() : home;
 }

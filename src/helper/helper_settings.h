@@ -48,7 +48,7 @@ std::filesystem::path credentials_path();
 std::filesystem::path browser_preferences_path();
 std::filesystem::path services_path();
 
-// The user's home folder from HOME (USERPROFILE on Windows when HOME is not set).
+// The user's home folder: HOME, or on Windows USERPROFILE (HOME only when USERPROFILE is not set).
 std::filesystem::path home_folder();
 
 // ~/Downloads/<the edition's download folder name>.

@@ -4,8 +4,10 @@
 #include <system_error>
 
 #ifdef _WIN32
+// clang-format off: dpapi.h needs the types that windows.h declares
 #include <dpapi.h>
 #include <windows.h>
+// clang-format on
 #else
 #include <cerrno>
 #include <cstdlib>

@@ -2,22 +2,27 @@
 
 #include "helper/webdriver/errors.h"
 #include "helper/webdriver/http_transport.h"
+#include "helper/webdriver/loopback_port.h"
 
 #include <cstdlib>
 #include <regex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+// clang-format off: winsock2.h comes first, or windows.h brings the old winsock.h that clashes with it
 #include <windows.h>
 #include <winsock2.h>
+// clang-format on
 #else
-#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,32 +34,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#ifndef _WIN32
 bool uses_port_zero(BrowserKind kind) {
     // chromedriver and msedgedriver pick a free port themselves and print it.
     return kind != BrowserKind::Firefox;
-}
-
-#ifndef _WIN32
-// A free loopback port for drivers that cannot choose one themselves. Another process could take
-// it before the driver binds; the driver then fails to start and the caller sees that failure.
-int free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        throw WebDriverError({}, "socket() failed");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof(address);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(fd);
-        throw WebDriverError({}, "no free loopback port");
-    }
-    const int port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 #endif
 
@@ -89,21 +72,26 @@ std::string driver_executable_name(BrowserKind kind) {
 }
 
 std::filesystem::path find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
+#ifdef _WIN32
+    // PATH in UTF-16, as Windows keeps it: a folder under a Greek-named profile does not survive
+    // the ANSI code page of getenv().
+    using Char = wchar_t;
+    const Char* path = ::_wgetenv(L"PATH");
+    constexpr Char separator = L';';
+#else
+    using Char = char;
+    const Char* path = std::getenv("PATH");
+    constexpr Char separator = ':';
+#endif
     if (path == nullptr) {
         return {};
     }
-#ifdef _WIN32
-    constexpr char separator = ';';
-#else
-    constexpr char separator = ':';
-#endif
-    std::string_view rest(path);
+    std::basic_string_view<Char> rest(path);
     while (true) {
         const auto end = rest.find(separator);
-        const std::string_view folder = rest.substr(0, end);
+        const std::basic_string_view<Char> folder = rest.substr(0, end);
         if (!folder.empty()) {
-            const auto candidate = std::filesystem::path(std::string(folder)) / name;
+            const auto candidate = std::filesystem::path(std::basic_string<Char>(folder)) / name;
             std::error_code ec;
 #ifdef _WIN32
             if (std::filesystem::is_regular_file(candidate, ec)) {
@@ -113,7 +101,7 @@ std::filesystem::path find_on_path(const std::string& name) {
                 return candidate;
             }
         }
-        if (end == std::string_view::npos) {
+        if (end == std::basic_string_view<Char>::npos) {
             return {};
         }
         rest.remove_prefix(end + 1);
@@ -125,15 +113,7 @@ std::filesystem::path find_on_path(const std::string& name) {
 std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::path& executable, BrowserKind kind,
                                                          std::chrono::milliseconds timeout) {
     // Windows: the driver runs in a job object that kills everything in it when the job closes.
-    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof(address);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    const int port = ntohs(address.sin_port);
-    ::closesocket(probe);
+    const int port = free_loopback_port();
     (void)kind;
 
     std::unique_ptr<DriverProcess> process(new DriverProcess());
@@ -188,7 +168,7 @@ std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::
     if (uses_port_zero(kind)) {
         arguments.push_back("--port=0");
     } else {
-        port = free_port();
+        port = free_loopback_port();
         arguments.push_back("--host=127.0.0.1");
         arguments.push_back("--port=" + std::to_string(port));
     }
