@@ -4,9 +4,10 @@
 #include <system_error>
 
 #ifdef _WIN32
-// clang-format off: dpapi.h needs the types that windows.h declares
-#include <dpapi.h>
+// dpapi.h needs the types that windows.h declares.
+// clang-format off
 #include <windows.h>
+#include <dpapi.h>
 // clang-format on
 #else
 #include <cerrno>

@@ -14,9 +14,10 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-// clang-format off: winsock2.h comes first, or windows.h brings the old winsock.h that clashes with it
-#include <windows.h>
+// winsock2.h comes first, or windows.h brings the old winsock.h that clashes with it.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
 // clang-format on
 #else
 #include <cerrno>
