@@ -131,21 +131,31 @@ std::string CategoryCatalogue::match_training_category(std::string_view value) c
 
 // --- Finding the file -----------------------------------------------------------------------
 
-QStringList catalogue_search_dirs(const QString& compiled_in_data_dir) {
+QStringList catalogue_search_dirs(const QString& compiled_in_data_dir, const QString& program_dir) {
     QStringList dirs;
     const QString from_environment = qEnvironmentVariable("KORVEL_DATA_DIR");
     if (!from_environment.isEmpty()) {
         dirs << from_environment;
     }
-    if (QCoreApplication::instance()) {
-        const QString program_dir = QCoreApplication::applicationDirPath();
+    if (!program_dir.isEmpty()) {
         dirs << QDir::cleanPath(program_dir + QStringLiteral("/../share/korvel"));
         dirs << QDir::cleanPath(program_dir + QStringLiteral("/data"));
     }
+    // The build tree's folder serves only programs that run from that build tree: an installed
+    // program must never read a catalogue from wherever it happened to be built.
     if (!compiled_in_data_dir.isEmpty()) {
-        dirs << compiled_in_data_dir;
+        const QString build_tree = QDir::cleanPath(compiled_in_data_dir + QStringLiteral("/.."));
+        const QString program = QDir::cleanPath(program_dir);
+        if (program_dir.isEmpty() || program == build_tree || program.startsWith(build_tree + QLatin1Char('/'))) {
+            dirs << compiled_in_data_dir;
+        }
     }
     return dirs;
+}
+
+QStringList catalogue_search_dirs(const QString& compiled_in_data_dir) {
+    return catalogue_search_dirs(compiled_in_data_dir,
+                                 QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
 }
 
 QString find_catalogue_file(const QString& compiled_in_data_dir) {

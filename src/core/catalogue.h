@@ -71,9 +71,11 @@ private:
 
 // The folders searched for categories.json, in order: $KORVEL_DATA_DIR, <program
 // folder>/../share/korvel (installed), <program folder>/data (unpacked beside the program), and
-// the build tree's data folder the program was compiled with (when given). The program folder
-// is known only once a Q(Core)Application exists.
+// the build tree's data folder the program was compiled with (when given, and only for a program
+// inside that build tree). The program folder is known only once a Q(Core)Application exists.
 QStringList catalogue_search_dirs(const QString& compiled_in_data_dir = {});
+// The same for a given program folder (empty: not known).
+QStringList catalogue_search_dirs(const QString& compiled_in_data_dir, const QString& program_dir);
 // The first categories.json found there, or an empty text.
 QString find_catalogue_file(const QString& compiled_in_data_dir = {});
 

@@ -226,3 +226,33 @@ TEST(Catalogue, MissingOrDamagedFilesGiveAGreekError) {
     qunsetenv("KORVEL_DATA_DIR");
     EXPECT_GT(CategoryCatalogue::load(QStringLiteral(KORVEL_DATA_DIR)).names().size(), 6u);
 }
+
+TEST(Catalogue, BuildTreeFolderServesOnlyProgramsInThatTree) {
+    qunsetenv("KORVEL_DATA_DIR");
+    const QString build_data = QStringLiteral("/src/korvel/build/data");
+    struct Case {
+        const char* program_dir;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // Run from the build tree: installed places first, then the tree's own folder.
+        {"/src/korvel/build/src/app",
+         {"/src/korvel/build/src/share/korvel", "/src/korvel/build/src/app/data", "/src/korvel/build/data"}},
+        // Installed (or unpacked from the package) with the build tree still on the machine.
+        {"/usr/bin", {"/usr/share/korvel", "/usr/bin/data"}},
+        {"/tmp/root/usr/bin", {"/tmp/root/usr/share/korvel", "/tmp/root/usr/bin/data"}},
+        // A neighbour whose name merely begins like the build tree is not inside it.
+        {"/src/korvel/build-release/bin",
+         {"/src/korvel/build-release/share/korvel", "/src/korvel/build-release/bin/data"}},
+        // No program folder known (no application object): only the build tree's folder.
+        {"", {"/src/korvel/build/data"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(catalogue_search_dirs(build_data, QString::fromUtf8(c.program_dir)), c.expected) << c.program_dir;
+    }
+
+    qputenv("KORVEL_DATA_DIR", "/opt/catalogue");
+    EXPECT_EQ(catalogue_search_dirs(build_data, QStringLiteral("/usr/bin")),
+              (QStringList{"/opt/catalogue", "/usr/share/korvel", "/usr/bin/data"}));
+    qunsetenv("KORVEL_DATA_DIR");
+}
