@@ -26,11 +26,29 @@ if(NOT WIN32)
     set_target_properties(${KORVEL_PROGRAMS} PROPERTIES INSTALL_RPATH "$ORIGIN/${_korvel_bin_to_lib}")
 endif()
 
-install(TARGETS ${KORVEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-get_target_property(_korvel_mupdf_type korvel_mupdf TYPE)
-if(_korvel_mupdf_type STREQUAL "SHARED_LIBRARY")
-    install(TARGETS korvel_mupdf LIBRARY DESTINATION ${KORVEL_PRIVATE_LIBDIR} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+    # The window programs start without a console window; korvel-cli stays a console program.
+    set_target_properties(korvel kyvra-basic kyvra-pro PROPERTIES WIN32_EXECUTABLE ON)
 endif()
+install(TARGETS ${KORVEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Whichever of our libraries are built shared (MuPDF's always is, off Windows) go beside each other
+# in the private folder; static ones are inside the programs already.
+set(KORVEL_SHARED_LIBRARY_DIRS)
+foreach(library korvel_mupdf korvel_core korvel_dee korvel_storage korvel_exporter korvel_platform korvel_helper
+                korvel_ui)
+    if(TARGET ${library})
+        get_target_property(_type ${library} TYPE)
+        if(_type STREQUAL "SHARED_LIBRARY")
+            install(TARGETS ${library} LIBRARY DESTINATION ${KORVEL_PRIVATE_LIBDIR}
+                RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+            if(NOT WIN32)
+                set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
+            endif()
+            get_target_property(_dir ${library} BINARY_DIR)
+            list(APPEND KORVEL_SHARED_LIBRARY_DIRS ${_dir})
+        endif()
+    endif()
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/categories.json DESTINATION ${CMAKE_INSTALL_DATADIR}/korvel)
 
 if(NOT WIN32)
@@ -62,7 +80,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 # The shared libraries the programs link (Qt, libcurl, HarfBuzz, libxlsxwriter, libsodium,
 # Tesseract, ...) become dependencies through dpkg-shlibdeps; the private MuPDF library is ours.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${KORVEL_SHARED_LIBRARY_DIRS})
 # Greek recognition needs the trained data, which no library pulls in; the helper drives a
 # browser through its WebDriver, and either of these brings one with its driver.
 # The declarations embed a system font that covers Greek, and the windows need Qt's platform

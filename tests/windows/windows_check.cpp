@@ -19,8 +19,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include <windows.h>
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+// clang-format on
 
 namespace fs = std::filesystem;
 using namespace korvel;
