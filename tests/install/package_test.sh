@@ -51,8 +51,9 @@ for program in korvel kyvra-basic kyvra-pro korvel-cli; do
         ldd "$usr/bin/$program" >&2
         fail "$program misses a library"
     fi
-    ldd "$usr/bin/$program" | grep -q "libkorvel_mupdf.so => $root/usr/lib/korvel/" ||
-        fail "$program does not take MuPDF from the package"
+    mupdf=$(ldd "$usr/bin/$program" | sed -n 's/.*libkorvel_mupdf\.so => \([^ ]*\) .*/\1/p')
+    [ -n "$mupdf" ] && [ "$(realpath "$mupdf")" = "$(realpath "$usr/lib/korvel/libkorvel_mupdf.so")" ] ||
+        fail "$program takes MuPDF from '$mupdf', not from the package"
 done
 cmp -s "$usr/share/korvel/categories.json" "$source/data/categories.json" || fail "share/korvel/categories.json"
 for id in gr.korvel.Korvel gr.korvel.KyvraBasic gr.korvel.KyvraPro; do
@@ -72,6 +73,7 @@ unexpected=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(bin|lib/korvel|
 # --- running it ----------------------------------------------------------------------------------
 home="$work/home"
 mkdir -p "$home" "$work/cwd"
+chmod 700 "$home" # also the runtime folder, which Qt wants private
 cp "$fixture" "$work/cwd/card.pdf"
 cat >"$work/cwd/project.dee.json" <<'JSON'
 {
