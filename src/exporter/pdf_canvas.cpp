@@ -4,6 +4,7 @@
 #include "exporter/font_subset.h"
 #include "exporter/pdf_export_error.h"
 #include "exporter/utf8_path.h"
+#include "mupdf/bounded_context.h"
 
 #include <QChar>
 #include <QList>
@@ -100,6 +101,9 @@ void mupdf(fz_context* ctx, Body&& body) {
 } // namespace
 
 struct PdfCanvas::Impl {
+    // Quiet: a failure reaches the caller once, as PdfExportError, never as MuPDF's own line on
+    // stderr besides.
+    BoundedMupdfContext bounded;
     fz_context* ctx = nullptr;
     std::array<std::string, 2> font_files;
     std::array<fz_font*, 2> fonts{}; // the whole files, for measuring
@@ -113,7 +117,6 @@ struct PdfCanvas::Impl {
             for (fz_font* font : fonts) {
                 fz_drop_font(ctx, font);
             }
-            fz_drop_context(ctx);
         }
     }
 
@@ -268,7 +271,7 @@ struct PdfCanvas::Impl {
 };
 
 PdfCanvas::PdfCanvas(const SystemFonts& fonts) : impl_(std::make_unique<Impl>()) {
-    impl_->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    impl_->ctx = impl_->bounded.get();
     if (!impl_->ctx) {
         throw PdfExportError("Δεν ήταν δυνατή η προετοιμασία της δημιουργίας PDF.");
     }
