@@ -3,6 +3,7 @@
 
 #include "app/cli_registry.h"
 #include "core/project_file.h"
+#include "exporter/pdf_export_error.h"
 #include "exporter/practice_pdf.h"
 #include "exporter/theory_pdf.h"
 #include "exporter/utf8_path.h"
@@ -27,7 +28,14 @@ int run_export(const char* name, const std::vector<std::string>& args) {
         cli::print_error(std::string("Χρήση: korvel-cli ") + name + " ΕΡΓΟ ΕΞΟΔΟΣ.pdf");
         return 2;
     }
-    Export(path_of_utf8(args[1]), read_project(args[0]));
+    const Project project = read_project(args[0]);
+    try {
+        Export(path_of_utf8(args[1]), project);
+    } catch (const PdfExportError& error) {
+        // The reason is the system's (or our own Greek refusal); said once, after the action.
+        cli::print_error(std::string("Αποτυχία εξαγωγής: ") + error.what());
+        return 1;
+    }
     return 0;
 }
 

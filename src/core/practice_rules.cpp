@@ -91,6 +91,155 @@ std::string two_decimals(double value) {
     return buffer;
 }
 
+// Two lessons at once are allowed only with two vehicles and two instructors.
+bool clash(const KeptRow& first, const KeptRow& second) {
+    const bool allowed = !first.vehicle.empty() && !second.vehicle.empty() && first.vehicle != second.vehicle &&
+                         !first.instructor.empty() && !second.instructor.empty() &&
+                         first.instructor != second.instructor;
+    return !allowed && first.start < second.end && second.start < first.end;
+}
+
+std::size_t mix(std::size_t seed, std::size_t value) {
+    return (seed ^ value) * 1099511628211u;
+}
+
+// What a row looks like to the overlap rule.
+struct KindKey {
+    std::string_view date_text;
+    std::string_view label;
+    std::string_view vehicle;
+    std::string_view instructor;
+    int start;
+    int end;
+    bool operator==(const KindKey&) const = default;
+};
+
+struct KindHash {
+    std::size_t operator()(const KindKey& key) const {
+        std::size_t h = 14695981039346656037u;
+        for (const std::string_view part : {key.date_text, key.label, key.vehicle, key.instructor}) {
+            h = mix(h, std::hash<std::string_view>()(part));
+        }
+        return mix(mix(h, static_cast<std::size_t>(key.start)), static_cast<std::size_t>(key.end));
+    }
+};
+
+struct PairHash {
+    template <typename First, typename Second>
+    std::size_t operator()(const std::pair<First, Second>& pair) const {
+        return mix(mix(14695981039346656037u, std::hash<First>()(pair.first)), std::hash<Second>()(pair.second));
+    }
+};
+
+// The overlap messages of the kept rows grouped by day: one per distinct text (the earlier row's
+// date as typed and both labels), in the order of the first pair of rows, by row order, that
+// gives it. A day may hold thousands of copies of one lesson, so pairs of rows are never listed:
+// rows that look the same to the rule are one kind, and only kinds are paired. A pair of kinds
+// is first met at the first row of the earlier kind and the first row of the other kind after
+// it; any later row of a kind only repeats what its first row gave.
+std::vector<std::string> overlap_messages_of(const std::vector<KeptRow>& kept,
+                                             const std::vector<std::vector<std::size_t>>& groups) {
+    struct Kind {
+        std::vector<std::size_t> rows; // indexes into `kept`, ascending
+        std::size_t text = 0;          // its (date text, label) among the day's
+        std::size_t label = 0;         // its label among the day's
+    };
+    // The first pair of rows found for each text.
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+
+    for (const auto& group : groups) {
+        std::vector<Kind> kinds;
+        std::unordered_map<KindKey, std::size_t, KindHash> kind_of;
+        std::unordered_map<std::string_view, std::size_t> label_of;
+        std::unordered_map<std::pair<std::string_view, std::string_view>, std::size_t, PairHash> text_of;
+        for (const std::size_t i : group) {
+            const KeptRow& row = kept[i];
+            const auto [it, inserted] = kind_of.try_emplace(
+                KindKey{*row.date_text, row.label, row.vehicle, row.instructor, row.start, row.end}, kinds.size());
+            if (inserted) {
+                Kind kind;
+                kind.label = label_of.try_emplace(row.label, label_of.size()).first->second;
+                kind.text = text_of.try_emplace({*row.date_text, row.label}, text_of.size()).first->second;
+                kinds.push_back(std::move(kind));
+            }
+            kinds[it->second].rows.push_back(i);
+        }
+
+        // Where the kinds that may clash with a given one are: with a blank vehicle or instructor
+        // anything may, else only those with a blank or the same vehicle or instructor.
+        std::vector<std::size_t> all_kinds;
+        std::vector<std::size_t> blank_kinds;
+        std::unordered_map<std::string_view, std::vector<std::size_t>> by_vehicle;
+        std::unordered_map<std::string_view, std::vector<std::size_t>> by_instructor;
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const KeptRow& row = kept[kinds[k].rows.front()];
+            all_kinds.push_back(k);
+            if (row.vehicle.empty() || row.instructor.empty()) {
+                blank_kinds.push_back(k);
+            } else {
+                by_vehicle[row.vehicle].push_back(k);
+                by_instructor[row.instructor].push_back(k);
+            }
+        }
+
+        // The place in `found` of each (earlier row's text, later row's label) of this day.
+        std::unordered_map<std::pair<std::size_t, std::size_t>, std::size_t, PairHash> place;
+        // How many labels each text already has its pair for.
+        std::vector<std::size_t> settled(text_of.size(), 0);
+        const std::size_t label_count = label_of.size();
+        // Kinds come in the order of their first rows, so a text found by an earlier kind keeps
+        // its pair.
+        for (const Kind& kind : kinds) {
+            if (settled[kind.text] == label_count) {
+                continue;
+            }
+            const std::size_t first = kind.rows.front();
+            const KeptRow& row = kept[first];
+            const std::size_t before = found.size();
+            auto pair_with = [&](std::size_t k) {
+                const Kind& other = kinds[k];
+                const auto after = std::upper_bound(other.rows.begin(), other.rows.end(), first);
+                if (after == other.rows.end() || !clash(row, kept[*after])) {
+                    return;
+                }
+                const auto [it, inserted] = place.try_emplace({kind.text, other.label}, found.size());
+                if (inserted) {
+                    found.emplace_back(first, *after);
+                } else if (found[it->second].first == first) {
+                    found[it->second].second = std::min(found[it->second].second, *after);
+                }
+            };
+            std::array<const std::vector<std::size_t>*, 3> candidates{};
+            if (row.vehicle.empty() || row.instructor.empty()) {
+                candidates[0] = &all_kinds;
+            } else {
+                candidates = {&blank_kinds, &by_vehicle[row.vehicle], &by_instructor[row.instructor]};
+            }
+            for (const auto* list : candidates) {
+                if (list == nullptr) {
+                    continue;
+                }
+                for (const std::size_t k : *list) {
+                    pair_with(k);
+                }
+            }
+            settled[kind.text] += found.size() - before;
+        }
+    }
+
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> messages;
+    messages.reserve(found.size());
+    for (const auto& [a, b] : found) {
+        const std::string& first = kept[a].label;
+        const std::string& second = kept[b].label;
+        messages.push_back("Αλληλοκάλυψη την " + *kept[a].date_text + " μεταξύ " +
+                           (first.empty() ? std::string("πρακτικών") : first) + " και " +
+                           (second.empty() ? std::string("πρακτικών") : second) + ".");
+    }
+    return messages;
+}
+
 } // namespace
 
 std::string infer_practice_category(std::string_view requested, std::string_view theory_category) {
@@ -273,32 +422,7 @@ std::vector<std::string> validate_practice_project(const Project& project, bool 
         }
     }
 
-    // Two lessons at once are allowed only with two vehicles and two instructors.
-    std::vector<std::pair<std::size_t, std::size_t>> overlaps;
-    for (const auto& group : groups) {
-        for (std::size_t a = 0; a < group.size(); ++a) {
-            const KeptRow& first = kept[group[a]];
-            for (std::size_t b = a + 1; b < group.size(); ++b) {
-                const KeptRow& second = kept[group[b]];
-                const bool allowed = !first.vehicle.empty() && !second.vehicle.empty() &&
-                                     first.vehicle != second.vehicle && !first.instructor.empty() &&
-                                     !second.instructor.empty() && first.instructor != second.instructor;
-                if (!allowed && first.start < second.end && second.start < first.end) {
-                    overlaps.emplace_back(group[a], group[b]);
-                }
-            }
-        }
-    }
-    std::sort(overlaps.begin(), overlaps.end());
-    std::vector<std::string> overlap_messages;
-    overlap_messages.reserve(overlaps.size());
-    for (const auto& [a, b] : overlaps) {
-        const std::string& first = kept[a].label;
-        const std::string& second = kept[b].label;
-        overlap_messages.push_back("Αλληλοκάλυψη την " + *kept[a].date_text + " μεταξύ " +
-                                   (first.empty() ? std::string("πρακτικών") : first) + " και " +
-                                   (second.empty() ? std::string("πρακτικών") : second) + ".");
-    }
+    std::vector<std::string> overlap_messages = overlap_messages_of(kept, groups);
 
     std::vector<std::string> theory_messages;
     const TheoryEndMaps ends = last_theory_end_maps(project.theory_programs);

@@ -98,6 +98,8 @@ DeeData read_dee_pdf(const std::string& path) {
         throw DeeReadError(NO_PAGES);
     case PdfText::Outcome::Failed:
         throw DeeReadError(CANNOT_OPEN + pdf.error);
+    case PdfText::Outcome::TooLarge:
+        throw DeeReadError(std::string(CANNOT_OPEN) + TOO_LARGE);
     case PdfText::Outcome::Text:
         break;
     }

@@ -1,27 +1,22 @@
 #include "dee/pdf_text.h"
 
+#include "mupdf/bounded_context.h"
+
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
 namespace korvel::dee_detail {
 
-namespace {
-
-// MuPDF reports recoverable damage through these callbacks; the reader's verdict comes from
-// the text it gets, so the chatter is dropped instead of reaching the user's terminal.
-void ignore_message(void*, const char*) {}
-
-} // namespace
-
 PdfText extract_pdf_text(const std::string& path) {
     PdfText result;
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    // Bounded and quiet: a file that unpacks past the bounds fails like any unreadable one, and
+    // MuPDF's own words about damage never reach the user's terminal.
+    BoundedMupdfContext bounded;
+    fz_context* ctx = bounded.get();
     if (ctx == nullptr) {
         result.error = "out of memory";
         return result;
     }
-    fz_set_error_callback(ctx, ignore_message, nullptr);
-    fz_set_warning_callback(ctx, ignore_message, nullptr);
 
     // Only plain C state changes between fz_try's setjmp and a possible longjmp; the C++
     // result is filled in afterwards.
@@ -29,6 +24,8 @@ PdfText extract_pdf_text(const std::string& path) {
     fz_document* doc = nullptr;
     fz_page* page = nullptr;
     fz_stext_page* stext = nullptr;
+    fz_device* device = nullptr;
+    fz_device* bounded_device = nullptr;
     fz_buffer* buffer = nullptr;
     fz_output* out = nullptr;
     int page_count = 0;
@@ -37,6 +34,8 @@ PdfText extract_pdf_text(const std::string& path) {
     fz_var(doc);
     fz_var(page);
     fz_var(stext);
+    fz_var(device);
+    fz_var(bounded_device);
     fz_var(buffer);
     fz_var(out);
     fz_var(page_count);
@@ -58,7 +57,21 @@ PdfText extract_pdf_text(const std::string& path) {
                 fz_write_byte(ctx, out, '\n');
             }
             page = fz_load_page(ctx, doc, i);
-            stext = fz_new_stext_page_from_page(ctx, page, &options);
+            bounded.check_page_content(page);
+            // What fz_new_stext_page_from_page does, through a device that stops past the
+            // bounds of one page.
+            stext = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
+            device = fz_new_stext_device(ctx, stext, &options);
+            bounded_device = bounded.new_page_device(device);
+            fz_run_page_contents(ctx, page, bounded_device, fz_identity, nullptr);
+            fz_close_device(ctx, bounded_device);
+            fz_drop_device(ctx, bounded_device);
+            bounded_device = nullptr;
+            fz_drop_device(ctx, device);
+            device = nullptr;
+            if (bounded.bound_reached()) {
+                fz_throw(ctx, FZ_ERROR_ABORT, "bound reached");
+            }
             fz_print_stext_page_as_text(ctx, out, stext);
             fz_drop_stext_page(ctx, stext);
             stext = nullptr;
@@ -69,6 +82,8 @@ PdfText extract_pdf_text(const std::string& path) {
     }
     fz_always(ctx) {
         fz_drop_output(ctx, out);
+        fz_drop_device(ctx, bounded_device);
+        fz_drop_device(ctx, device);
         fz_drop_stext_page(ctx, stext);
         fz_drop_page(ctx, page);
         fz_drop_document(ctx, doc);
@@ -78,7 +93,9 @@ PdfText extract_pdf_text(const std::string& path) {
         failed = true;
     }
 
-    if (failed) {
+    if (failed && bounded.bound_reached()) {
+        result.outcome = PdfText::Outcome::TooLarge;
+    } else if (failed) {
         result.error = fz_caught_message(ctx);
     } else if (page_count <= 0) {
         result.outcome = PdfText::Outcome::NoPages;
@@ -89,7 +106,6 @@ PdfText extract_pdf_text(const std::string& path) {
         result.outcome = PdfText::Outcome::Text;
     }
     fz_drop_buffer(ctx, buffer);
-    fz_drop_context(ctx);
     return result;
 }
 

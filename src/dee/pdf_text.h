@@ -7,7 +7,8 @@
 namespace korvel::dee_detail {
 
 struct PdfText {
-    enum class Outcome { Text, NoPages, Failed };
+    // TooLarge: the file went past the memory or page-work bounds of mupdf/bounded_context.h.
+    enum class Outcome { Text, NoPages, Failed, TooLarge };
     Outcome outcome = Outcome::Failed;
     std::string text;  // pages joined by line feeds, when outcome is Text
     std::string error; // MuPDF's own words, when outcome is Failed

@@ -4,6 +4,7 @@
 #include "exporter/font_subset.h"
 #include "exporter/pdf_export_error.h"
 #include "exporter/utf8_path.h"
+#include "mupdf/bounded_context.h"
 
 #include <QChar>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 #include <set>
@@ -99,6 +101,9 @@ void mupdf(fz_context* ctx, Body&& body) {
 } // namespace
 
 struct PdfCanvas::Impl {
+    // Quiet: a failure reaches the caller once, as PdfExportError, never as MuPDF's own line on
+    // stderr besides.
+    BoundedMupdfContext bounded;
     fz_context* ctx = nullptr;
     std::array<std::string, 2> font_files;
     std::array<fz_font*, 2> fonts{}; // the whole files, for measuring
@@ -112,7 +117,6 @@ struct PdfCanvas::Impl {
             for (fz_font* font : fonts) {
                 fz_drop_font(ctx, font);
             }
-            fz_drop_context(ctx);
         }
     }
 
@@ -134,13 +138,16 @@ struct PdfCanvas::Impl {
         return width;
     }
 
-    double width(int slot, const std::u32string& text, double size) const {
-        double em = 0;
+    // Advances summed in text order, so that a width built up piece by piece while wrapping is
+    // the very number a measurement of the whole line gives.
+    double em_width(int slot, std::u32string_view text, double em = 0) const {
         for (char32_t c : text) {
             em += advance(slot, c);
         }
-        return em * size;
+        return em;
     }
+
+    double width(int slot, std::u32string_view text, double size) const { return em_width(slot, text) * size; }
 
     std::vector<PageOp>& page() {
         if (current < 0) {
@@ -153,64 +160,92 @@ struct PdfCanvas::Impl {
     // keeps a line of its own or, when `break_words`, is cut between letters. Drawing
     // (`break_words`) also keeps runs of blanks inside a line, as in the "   |   " separators of
     // the header lines; measuring collapses them, as the row heights are estimated.
-    void wrap_paragraph(int slot, const std::u32string& paragraph, double width, double size, bool break_words,
-                        std::vector<std::u32string>& lines) const {
-        std::vector<std::u32string> words;
-        std::u32string word;
-        for (char32_t c : paragraph) {
-            if (is_blank(c)) {
-                if (!word.empty() || (break_words && !words.empty())) {
-                    words.push_back(std::move(word));
-                    word.clear();
-                }
-            } else {
-                word += c;
-            }
-        }
-        if (!word.empty()) {
-            words.push_back(std::move(word));
-        }
-        if (words.empty()) {
-            lines.emplace_back();
-            return;
-        }
+    // Widths grow with each word or letter instead of being measured again from the line's
+    // start, so the work is linear in the text. Returns false as soon as `lines` holds more than
+    // `max_lines`: a box that cannot show the text needs no more of it wrapped.
+    bool wrap_paragraph(int slot, std::u32string_view paragraph, double width, double size, bool break_words,
+                        std::vector<std::u32string>& lines, std::size_t max_lines) const {
+        const double blank = advance(slot, U' ');
         std::u32string line;
+        double line_em = 0;
         bool open = false;
-        for (const std::u32string& w : words) {
+        bool any_word = false;
+        auto push = [&](std::u32string&& text) {
+            lines.push_back(std::move(text));
+            return lines.size() <= max_lines;
+        };
+        auto add_word = [&](std::u32string_view w) {
+            any_word = true;
             if (!open && w.empty()) {
-                continue; // a wrapped line does not start with blanks
+                return true; // a wrapped line does not start with blanks
             }
             if (open) {
-                std::u32string candidate = line + U' ' + w;
-                if (this->width(slot, candidate, size) <= width) {
-                    line = std::move(candidate);
-                    continue;
+                const double candidate = em_width(slot, w, line_em + blank);
+                if (candidate * size <= width) {
+                    line += U' ';
+                    line += w;
+                    line_em = candidate;
+                    return true;
                 }
-                lines.push_back(std::move(line));
+                if (!push(std::move(line))) {
+                    return false;
+                }
                 line.clear();
             }
-            if (break_words && this->width(slot, w, size) > width) {
+            const double word_em = em_width(slot, w);
+            if (break_words && word_em * size > width) {
                 std::u32string piece;
+                double piece_em = 0;
                 for (char32_t c : w) {
-                    if (!piece.empty() && this->width(slot, piece + c, size) > width) {
-                        lines.push_back(std::move(piece));
+                    const double longer = piece_em + advance(slot, c);
+                    if (!piece.empty() && longer * size > width) {
+                        if (!push(std::move(piece))) {
+                            return false;
+                        }
                         piece.clear();
+                        piece_em = advance(slot, c);
+                    } else {
+                        piece_em = longer;
                     }
                     piece += c;
                 }
                 line = std::move(piece);
+                line_em = piece_em;
             } else {
                 line = w;
+                line_em = word_em;
             }
             open = true;
+            return true;
+        };
+        std::size_t word_start = 0;
+        bool in_word = false;
+        for (std::size_t i = 0; i < paragraph.size(); ++i) {
+            if (is_blank(paragraph[i])) {
+                if (in_word || (break_words && any_word)) {
+                    if (!add_word(paragraph.substr(word_start, in_word ? i - word_start : 0))) {
+                        return false;
+                    }
+                }
+                in_word = false;
+            } else if (!in_word) {
+                word_start = i;
+                in_word = true;
+            }
         }
-        lines.push_back(std::move(line));
+        if (in_word && !add_word(paragraph.substr(word_start))) {
+            return false;
+        }
+        if (!any_word) {
+            return push(std::u32string());
+        }
+        return push(std::move(line));
     }
 
-    std::vector<std::u32string> wrap(int slot, std::string_view text, double width, double size,
-                                     bool break_words) const {
+    // The cleaned text's lines, stopping once there are more than `max_lines`.
+    std::vector<std::u32string> wrap_cleaned(int slot, std::u32string_view cleaned, double width, double size,
+                                             bool break_words, std::size_t max_lines) const {
         std::vector<std::u32string> lines;
-        const std::u32string cleaned = to_u32(safe_text(text));
         if (cleaned.empty()) {
             lines.emplace_back();
             return lines;
@@ -218,9 +253,11 @@ struct PdfCanvas::Impl {
         std::size_t start = 0;
         while (true) {
             const std::size_t end = cleaned.find(U'\n', start);
-            wrap_paragraph(slot, cleaned.substr(start, end == std::u32string::npos ? end : end - start), width, size,
-                           break_words, lines);
-            if (end == std::u32string::npos) {
+            if (!wrap_paragraph(slot, cleaned.substr(start, end == std::u32string_view::npos ? end : end - start),
+                                width, size, break_words, lines, max_lines)) {
+                break;
+            }
+            if (end == std::u32string_view::npos) {
                 break;
             }
             start = end + 1;
@@ -234,7 +271,7 @@ struct PdfCanvas::Impl {
 };
 
 PdfCanvas::PdfCanvas(const SystemFonts& fonts) : impl_(std::make_unique<Impl>()) {
-    impl_->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    impl_->ctx = impl_->bounded.get();
     if (!impl_->ctx) {
         throw PdfExportError("Δεν ήταν δυνατή η προετοιμασία της δημιουργίας PDF.");
     }
@@ -306,6 +343,7 @@ bool PdfCanvas::draw_textbox(const PdfRect& rect, std::string_view text, std::st
                              Rgb colour, TextAlign align, bool bold) {
     const int slot = bold || font_name == BOLD_FONT ? BOLD_SLOT : REGULAR_SLOT;
     const double ascender = fz_font_ascender(impl_->ctx, impl_->fonts[slot]);
+    const std::u32string cleaned = to_u32(safe_text(text));
     // Sizes are stepped down from the starting size itself (8.2, 7.7, ... 5.7) rather than
     // accumulated, so the sizes tried carry no rounding drift.
     for (int step = 0;; ++step) {
@@ -313,9 +351,19 @@ bool PdfCanvas::draw_textbox(const PdfRect& rect, std::string_view text, std::st
         if (current < MIN_TEXT_SIZE - 1e-9) {
             return false;
         }
-        const auto lines = impl_->wrap(slot, text, rect.width(), current, true);
         const double line_height = LINE_HEIGHT_FACTOR * current;
-        if (lines.size() * line_height > rect.height() + 1e-6) {
+        // The most lines the box holds at this size, by the test that decides whether the text
+        // fits; wrapping stops one line past them.
+        const double room = rect.height() + 1e-6;
+        std::size_t max_lines = room >= line_height ? static_cast<std::size_t>(room / line_height) : 0;
+        while (max_lines > 0 && max_lines * line_height > room) {
+            --max_lines;
+        }
+        while ((max_lines + 1) * line_height <= room) {
+            ++max_lines;
+        }
+        const auto lines = impl_->wrap_cleaned(slot, cleaned, rect.width(), current, true, max_lines);
+        if (lines.size() > max_lines) {
             continue;
         }
         auto& page = impl_->page();
@@ -340,7 +388,9 @@ double PdfCanvas::text_width(std::string_view text, double size, bool bold) cons
 
 std::vector<std::string> PdfCanvas::wrap_text(std::string_view text, double width, double size) const {
     std::vector<std::string> out;
-    for (const std::u32string& line : impl_->wrap(REGULAR_SLOT, text, width, size, false)) {
+    const std::u32string cleaned = to_u32(safe_text(text));
+    for (const std::u32string& line :
+         impl_->wrap_cleaned(REGULAR_SLOT, cleaned, width, size, false, std::numeric_limits<std::size_t>::max())) {
         out.push_back(to_utf8(line));
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "helper/helper_errors.h"
 #include "helper/pdf_identity_detail.h"
+#include "mupdf/bounded_context.h"
 #include "platform/ocr.h"
 
 #include <QDir>
@@ -29,6 +30,9 @@ const char* const NOT_SURNAME_CHARACTER = R"([^A-ZΑ-ΩΆΈΉΊΌΎΏΪΫa-zα-�
 
 constexpr float OCR_SCALE = 2.0f;
 constexpr int MAX_OCR_PAGES = 6;
+// Pixels of one page image for recognition: an A2 sheet at 144 dots per inch; a declaration
+// is A4 (2 million). A larger page is not rendered: it ends the recognition as a failure would.
+constexpr double MAX_OCR_PIXELS = 8.5e6;
 
 // Printed labels come in any letter case, Greek as Latin, with the final sigma matching Σ and σ.
 // A pattern per call: QRegularExpression objects are not to be shared between the helper's
@@ -51,20 +55,15 @@ std::string utf8_path(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// MuPDF reports recoverable damage through these; what counts is the text or image we get.
-void ignore_message(void*, const char*) {}
-
-// A MuPDF context with one PDF open, closed with the object however the caller leaves. Only plain
-// C state changes inside fz_try, so no C++ destructor is ever skipped by MuPDF's longjmp.
+// A bounded, quiet MuPDF context with one PDF open, closed with the object however the caller
+// leaves. Only plain C state changes inside fz_try, so no C++ destructor is ever skipped by
+// MuPDF's longjmp.
 class MupdfDocument {
 public:
-    explicit MupdfDocument(const std::filesystem::path& path) {
-        ctx_ = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    explicit MupdfDocument(const std::filesystem::path& path) : ctx_(bounded_.get()) {
         if (ctx_ == nullptr) {
             return;
         }
-        fz_set_error_callback(ctx_, ignore_message, nullptr);
-        fz_set_warning_callback(ctx_, ignore_message, nullptr);
         const std::string file = utf8_path(path);
         fz_stream* stream = nullptr;
         fz_document* doc = nullptr;
@@ -97,7 +96,6 @@ public:
     ~MupdfDocument() {
         if (ctx_ != nullptr) {
             fz_drop_document(ctx_, doc_);
-            fz_drop_context(ctx_);
         }
     }
     MupdfDocument(const MupdfDocument&) = delete;
@@ -105,16 +103,22 @@ public:
 
     bool is_open() const { return opened_; }
     int page_count() const { return page_count_; }
+    // Whether the file went past a bound of its context (memory, a page's text or work).
+    bool bound_reached() const { return bounded_.bound_reached(); }
 
     // The plain text of one page in reading order; false when MuPDF could not read it.
     bool page_text(int index, std::string& text) {
         fz_page* page = nullptr;
         fz_stext_page* stext = nullptr;
+        fz_device* device = nullptr;
+        fz_device* bounded_device = nullptr;
         fz_buffer* buffer = nullptr;
         fz_output* out = nullptr;
         bool failed = false;
         fz_var(page);
         fz_var(stext);
+        fz_var(device);
+        fz_var(bounded_device);
         fz_var(buffer);
         fz_var(out);
         fz_try(ctx_) {
@@ -122,12 +126,24 @@ public:
             out = fz_new_output_with_buffer(ctx_, buffer);
             fz_stext_options options = {};
             page = fz_load_page(ctx_, doc_, index);
-            stext = fz_new_stext_page_from_page(ctx_, page, &options);
+            bounded_.check_page_content(page);
+            // What fz_new_stext_page_from_page does, through a device that stops past the page's
+            // bounds.
+            stext = fz_new_stext_page(ctx_, fz_bound_page(ctx_, page));
+            device = fz_new_stext_device(ctx_, stext, &options);
+            bounded_device = bounded_.new_page_device(device);
+            fz_run_page_contents(ctx_, page, bounded_device, fz_identity, nullptr);
+            fz_close_device(ctx_, bounded_device);
+            if (bounded_.bound_reached()) {
+                fz_throw(ctx_, FZ_ERROR_ABORT, "bound reached");
+            }
             fz_print_stext_page_as_text(ctx_, out, stext);
             fz_close_output(ctx_, out);
         }
         fz_always(ctx_) {
             fz_drop_output(ctx_, out);
+            fz_drop_device(ctx_, bounded_device);
+            fz_drop_device(ctx_, device);
             fz_drop_stext_page(ctx_, stext);
             fz_drop_page(ctx_, page);
         }
@@ -143,32 +159,69 @@ public:
         return !failed;
     }
 
-    // Renders one page at `scale` into a PNG file; answers MuPDF's message on failure, else empty.
-    std::string render_png(int index, float scale, const std::filesystem::path& png) {
+    enum class Render { Done, TooLarge, Failed };
+
+    // Renders one page at `scale` into a PNG file. TooLarge: the image would pass MAX_OCR_PIXELS,
+    // or the page went past a bound of the context. Failed: MuPDF's message in `failure`.
+    Render render_png(int index, float scale, const std::filesystem::path& png, std::string& failure) {
         const std::string file = utf8_path(png);
         fz_page* page = nullptr;
         fz_pixmap* pixmap = nullptr;
+        fz_device* device = nullptr;
+        fz_device* bounded_device = nullptr;
         bool failed = false;
+        bool too_large = false;
         fz_var(page);
         fz_var(pixmap);
+        fz_var(device);
+        fz_var(bounded_device);
+        fz_var(too_large);
         fz_try(ctx_) {
             page = fz_load_page(ctx_, doc_, index);
-            pixmap = fz_new_pixmap_from_page(ctx_, page, fz_scale(scale, scale), fz_device_gray(ctx_), 0);
+            bounded_.check_page_content(page);
+            // What fz_new_pixmap_from_page does, once the image's size is known to be sane and
+            // through a device that stops past the page's bounds.
+            const fz_matrix ctm = fz_scale(scale, scale);
+            const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx_, page), ctm));
+            const double pixels = static_cast<double>(box.x1 - box.x0) * static_cast<double>(box.y1 - box.y0);
+            if (fz_is_empty_irect(box) || pixels > MAX_OCR_PIXELS) {
+                too_large = true;
+                fz_throw(ctx_, FZ_ERROR_ABORT, "page too large");
+            }
+            pixmap = fz_new_pixmap_with_bbox(ctx_, fz_device_gray(ctx_), box, nullptr, 0);
+            fz_clear_pixmap_with_value(ctx_, pixmap, 0xFF);
+            device = fz_new_draw_device(ctx_, ctm, pixmap);
+            bounded_device = bounded_.new_page_device(device);
+            fz_run_page(ctx_, page, bounded_device, fz_identity, nullptr);
+            fz_close_device(ctx_, bounded_device);
+            if (bounded_.bound_reached()) {
+                fz_throw(ctx_, FZ_ERROR_ABORT, "bound reached");
+            }
             // Stored in the PNG, so that the recognition knows the size of the print.
             fz_set_pixmap_resolution(ctx_, pixmap, static_cast<int>(72 * scale), static_cast<int>(72 * scale));
             fz_save_pixmap_as_png(ctx_, pixmap, file.c_str());
         }
         fz_always(ctx_) {
+            fz_drop_device(ctx_, bounded_device);
+            fz_drop_device(ctx_, device);
             fz_drop_pixmap(ctx_, pixmap);
             fz_drop_page(ctx_, page);
         }
         fz_catch(ctx_) {
             failed = true;
         }
-        return failed ? std::string(fz_caught_message(ctx_)) : std::string();
+        if (!failed) {
+            return Render::Done;
+        }
+        if (too_large || bounded_.bound_reached()) {
+            return Render::TooLarge;
+        }
+        failure = fz_caught_message(ctx_);
+        return Render::Failed;
     }
 
 private:
+    BoundedMupdfContext bounded_;
     fz_context* ctx_ = nullptr;
     fz_document* doc_ = nullptr;
     int page_count_ = 0;
@@ -246,8 +299,13 @@ std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_page
             status("Τοπική αναγνώριση κειμένου PDF, σελίδα " + std::to_string(n) + "/" + std::to_string(count) + "…");
         }
         const std::filesystem::path image = folder_path / ("page-" + std::to_string(n) + ".png");
-        const std::string failure = document.render_png(n - 1, OCR_SCALE, image);
-        if (!failure.empty()) {
+        std::string failure;
+        const MupdfDocument::Render rendered = document.render_png(n - 1, OCR_SCALE, image, failure);
+        if (rendered == MupdfDocument::Render::TooLarge) {
+            // Past the bounds no declaration reaches: what the earlier pages gave still counts.
+            break;
+        }
+        if (rendered == MupdfDocument::Render::Failed) {
             throw AutomationError("Δεν ήταν δυνατή η απόδοση της σελίδας " + std::to_string(n) +
                                   " του PDF για αναγνώριση κειμένου: " + failure);
         }

@@ -6,7 +6,9 @@
 
 #include <leptonica/allheaders.h>
 #include <memory>
+#include <string>
 #include <tesseract/baseapi.h>
+#include <vector>
 
 namespace korvel::platform {
 
@@ -24,6 +26,9 @@ std::string tesseract_language(const std::string& language) {
 }
 
 constexpr l_int32 MIN_RESOLUTION = 288;
+// Pixels of the enlarged image at the most: an A2 sheet at 288 dots per inch. A larger image
+// is read as it is.
+constexpr double MAX_ENLARGED_PIXELS = 34e6;
 
 struct PixDeleter {
     void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -34,13 +39,19 @@ struct PixDeleter {
 std::string recognize_png(const std::filesystem::path& path, const std::string& language) {
     // A fresh engine per image: recognition runs rarely (a page or two per certified PDF) and an
     // engine shared between helper threads would need a lock for no gain.
+    // Leptonica writes its complaints about odd images to stderr; the caller gets a result or an
+    // OcrError instead.
+    setMsgSeverity(L_SEVERITY_NONE);
     tesseract::TessBaseAPI api;
     // Only the language asked for: adding English makes Tesseract read Greek capitals as their
     // Latin look-alikes. Missing trained data is the "language not installed" case, not a failure.
-    if (api.Init(nullptr, tesseract_language(language).c_str(), tesseract::OEM_DEFAULT) != 0) {
+    // Tesseract's own messages, from the loading on, go to its debug file.
+    const std::vector<std::string> names{"debug_file"};
+    const std::vector<std::string> values{"/dev/null"};
+    if (api.Init(nullptr, tesseract_language(language).c_str(), tesseract::OEM_DEFAULT, nullptr, 0, &names, &values,
+                 false) != 0) {
         return {};
     }
-    api.SetVariable("debug_file", "/dev/null");
 
     std::unique_ptr<Pix, PixDeleter> image(pixRead(path.string().c_str()));
     if (!image) {
@@ -54,8 +65,10 @@ std::string recognize_png(const std::filesystem::path& path, const std::string& 
     // about 300 dots per inch, most of all on pages that were scanned and then rendered again: the
     // image is enlarged to that resolution first.
     const l_int32 resolution = pixGetXRes(image.get());
-    if (resolution < MIN_RESOLUTION) {
-        const float factor = static_cast<float>(MIN_RESOLUTION) / static_cast<float>(resolution);
+    const float factor = static_cast<float>(MIN_RESOLUTION) / static_cast<float>(resolution);
+    const double enlarged_pixels = static_cast<double>(pixGetWidth(image.get())) * pixGetHeight(image.get()) *
+                                   static_cast<double>(factor) * static_cast<double>(factor);
+    if (resolution < MIN_RESOLUTION && enlarged_pixels <= MAX_ENLARGED_PIXELS) {
         std::unique_ptr<Pix, PixDeleter> enlarged(pixScale(image.get(), factor, factor));
         if (enlarged) {
             pixSetResolution(enlarged.get(), MIN_RESOLUTION, MIN_RESOLUTION);

@@ -2,10 +2,12 @@
 #include "e2e/cli_runner.h"
 #include "unit/exporter/pdf_read_back.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace korvel;
@@ -61,4 +63,24 @@ TEST(CliExportPdf, RefusesBadProjectsAndArguments) {
     EXPECT_FALSE(unwritable.err.empty());
 
     EXPECT_EQ(run_cli({"export-theory", broken}).exit_code, 2);
+}
+
+TEST(CliExportPdf, UnwritableTargetsGiveTheGreekFailureOnce) {
+    QTemporaryDir dir;
+    const QString project = project_file(dir);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // A folder no file can be made in, and a file standing where the folder should be.
+    for (const QString& target : {QStringLiteral("/proc/out.pdf"), dir.filePath("project.dee.json/out.pdf")}) {
+        for (const char* command : {"export-theory", "export-practice"}) {
+            const CliRun run = run_cli({command, project, target});
+            EXPECT_EQ(run.exit_code, 1) << command << " " << target.toStdString();
+            EXPECT_EQ(run.out, "");
+            // One line: the Greek failure and the reason, with none of MuPDF's own lines besides.
+            EXPECT_EQ(run.err.rfind("Αποτυχία εξαγωγής: ", 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_GT(run.err.size(), std::string("Αποτυχία εξαγωγής: \n").size()) << "the reason follows";
+            EXPECT_FALSE(QFile::exists(target));
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }

@@ -1,6 +1,9 @@
 #include "core/practice_rules.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace korvel;
 
@@ -194,6 +197,90 @@ TEST(PracticeRules, RepeatedOverlapMessagesAppearOnce) {
                             "ανά ημέρα.",
                             "Αλληλοκάλυψη την 10/05/2025 μεταξύ 111/2025 - B και 111/2025 - B.",
                         }));
+}
+
+TEST(PracticeRules, ManyIdenticalLessonsGiveTheSameFewLines) {
+    // A hundred thousand copies of one lesson are some five billion pairs; the check reports the
+    // day and two overlap texts all the same, the other protocol's first as its row comes first.
+    std::vector<PracticeLesson> copies(100000, drive("10/05/2025", "09:00", "09:45"));
+    const Project p = project({practice({drive("10/05/2025", "09:30", "10:15", "ΙΚΑ-1234", "Γ")}, "222/2025", "A1"),
+                               practice(std::move(copies))});
+    const auto messages = validate_practice_project(p);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].rfind("2025-05-10: ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1], "Αλληλοκάλυψη την 10/05/2025 μεταξύ 222/2025 - A1 και 111/2025 - B.");
+    EXPECT_EQ(messages[2], "Αλληλοκάλυψη την 10/05/2025 μεταξύ 111/2025 - B και 111/2025 - B.");
+}
+
+TEST(PracticeRules, OverlapTextsFollowTheFirstPairOfRowsThatGivesEach) {
+    // Every pair of rows compared the plain way, on random schedules that mix date spellings,
+    // blank and shared vehicles and instructors, and labels (one of them empty).
+    struct Program {
+        std::string protocol;
+        std::string requested;
+        std::string label;
+    };
+    const Program programs[] = {
+        {"111/2025", "B", "111/2025 - B"}, {"222/2025", "A1", "222/2025 - A1"}, {"", "", "πρακτικών"}};
+    const struct {
+        const char* text;
+        int day;
+    } dates[] = {{"10/05/2025", 0}, {"10/5/2025", 0}, {"2025-05-10", 0}, {"11/05/2025", 1}};
+    const int starts[] = {9 * 60, 9 * 60 + 15, 9 * 60 + 45, 10 * 60 + 30};
+    const char* const vehicles[] = {"", "ΙΚΑ-1", "ΙΚΑ-2"};
+    const char* const instructors[] = {"", "Α", "Β"};
+    auto clock = [](int minutes) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+        return std::string(text);
+    };
+    std::mt19937 random(20261215);
+    auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    for (int round = 0; round < 300; ++round) {
+        struct Row {
+            std::string date;
+            int day, start, end;
+            std::string vehicle, instructor, label;
+        };
+        std::vector<Row> rows;
+        std::vector<PracticeProgram> practice_programs;
+        for (const Program& program : programs) {
+            std::vector<PracticeLesson> lessons;
+            const std::size_t count = pick(12);
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto& date = dates[pick(std::size(dates))];
+                const int start = starts[pick(std::size(starts))];
+                const int end = start + 45 * static_cast<int>(1 + pick(2));
+                Row row{date.text, date.day, start, end, vehicles[pick(3)], instructors[pick(3)], program.label};
+                lessons.push_back(drive(row.date, clock(start), clock(end), row.vehicle, row.instructor));
+                rows.push_back(std::move(row));
+            }
+            practice_programs.push_back(practice(std::move(lessons), program.protocol, program.requested));
+        }
+        std::vector<std::string> expected;
+        for (std::size_t a = 0; a < rows.size(); ++a) {
+            for (std::size_t b = a + 1; b < rows.size(); ++b) {
+                const Row& x = rows[a];
+                const Row& y = rows[b];
+                const bool allowed = !x.vehicle.empty() && !y.vehicle.empty() && x.vehicle != y.vehicle &&
+                                     !x.instructor.empty() && !y.instructor.empty() && x.instructor != y.instructor;
+                if (x.day != y.day || allowed || !(x.start < y.end && y.start < x.end)) {
+                    continue;
+                }
+                const std::string text = "Αλληλοκάλυψη την " + x.date + " μεταξύ " + x.label + " και " + y.label + ".";
+                if (std::find(expected.begin(), expected.end(), text) == expected.end()) {
+                    expected.push_back(text);
+                }
+            }
+        }
+        std::vector<std::string> overlaps;
+        for (const std::string& message : validate_practice_project(project(std::move(practice_programs)), false)) {
+            if (message.rfind("Αλληλοκάλυψη", 0) == 0) {
+                overlaps.push_back(message);
+            }
+        }
+        ASSERT_EQ(overlaps, expected) << "round " << round;
+    }
 }
 
 TEST(PracticeRules, PracticeStartsAfterTheLastTheoryLessonOfItsProtocolOrFamily) {

@@ -3,6 +3,7 @@
 
 #include "dee/dee_reader.h"
 #include "fixtures/dee_fixture.h"
+#include "fixtures/hostile_pdf.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -296,6 +297,15 @@ TEST_F(DeeReaderTest, everyFailureHasItsMessage) {
                 << message;
         }
     }
+}
+
+TEST_F(DeeReaderTest, filesPastTheReadingBoundsGiveTheCannotOpenMessage) {
+    // 64 MB of text in a few hundred KB: the reading stops long before it is all unpacked.
+    korvel::fixtures::write_flate_bomb_pdf(path("bomb.pdf"), std::size_t{64} << 20);
+    EXPECT_EQ(failure(path("bomb.pdf")), CANNOT_OPEN + "το περιεχόμενό του ξεπερνά τα όρια ανάγνωσης ενός ΔΕΕ.");
+    // A page of 5 × 5 metres costs nothing to read as text: it is just not a card.
+    korvel::fixtures::write_giant_page_pdf(path("giant.pdf"), 14400, 14400);
+    EXPECT_EQ(failure(path("giant.pdf")), NOT_RECOGNISED);
 }
 
 TEST_F(DeeReaderTest, pathIsResolvedBeforeReading) {

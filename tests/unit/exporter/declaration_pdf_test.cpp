@@ -220,6 +220,26 @@ TEST_F(DeclarationPdf, LongTextShrinksOrIsLeftOut) {
     EXPECT_EQ(page.find("Μαρία Νικολάου").size(), 3u);
 }
 
+TEST_F(DeclarationPdf, MegabyteFieldsExportWithTheRestOfThePage) {
+    // A header field and a lesson description of a megabyte each: neither fits its box, the
+    // page is written with everything else on it.
+    std::string megabyte;
+    while (megabyte.size() < (std::size_t{1} << 20)) {
+        megabyte += "Παπαδοπούλου ";
+    }
+    Project project = theory_project(2);
+    project.student.last_name = megabyte;
+    project.theory_programs[0].lessons[1].description = megabyte;
+    const std::string out = path("megabyte.pdf");
+    export_pdf(out, project);
+    const auto result = read_back(out);
+    ASSERT_EQ(result.pages.size(), 1u);
+    const PageText& page = result.pages[0];
+    EXPECT_FALSE(page.contains("Παπαδοπούλου"));
+    EXPECT_TRUE(page.contains("Σήμανση οδοστρωμάτων 1"));
+    EXPECT_TRUE(page.contains("ΛΗΞΗ ΔΕΕ: 01/02/2026"));
+}
+
 TEST_F(DeclarationPdf, OutputPathGetsThePdfExtensionAndItsFolders) {
     const std::string upper = path("ΔΗΛΩΣΗ.PDF");
     export_pdf(upper, theory_project(1));

@@ -3,12 +3,17 @@
 #include "exporter/system_fonts.h"
 #include "pdf_read_back.h"
 
+#include <QRegularExpression>
+#include <QString>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 using namespace korvel;
 using korvel::test::read_back;
@@ -74,6 +79,192 @@ TEST_F(PdfCanvasTest, WrapTextBreaksAtBlanksOnly) {
               (std::vector<std::string>{"α", "αβγδεαβγδεαβγδε", "β"}));
     // Line breaks are kept; an empty paragraph gives an empty line.
     EXPECT_EQ(canvas.wrap_text("α\n\nβ\r", 100, size), (std::vector<std::string>{"α", "", "β"}));
+}
+
+namespace {
+
+// Wrapping written the plain way, each line measured whole with text_width: what the canvas
+// must give for every text, however it gets there.
+std::vector<std::u32string> plain_wrap(const PdfCanvas& canvas, const std::u32string& paragraph, double width,
+                                       double size, bool break_words, bool bold = false) {
+    auto measure = [&](const std::u32string& text) {
+        return canvas.text_width(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())).toStdString(),
+                                 size, bold);
+    };
+    std::vector<std::u32string> words;
+    std::u32string word;
+    for (char32_t c : paragraph) {
+        if (c == U' ' || c == U'\t') {
+            if (!word.empty() || (break_words && !words.empty())) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(std::move(word));
+    }
+    if (words.empty()) {
+        return {U""};
+    }
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    bool open = false;
+    for (const std::u32string& w : words) {
+        if (!open && w.empty()) {
+            continue;
+        }
+        if (open) {
+            if (measure(line + U' ' + w) <= width) {
+                line += U' ' + w;
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        if (break_words && measure(w) > width) {
+            std::u32string piece;
+            for (char32_t c : w) {
+                if (!piece.empty() && measure(piece + c) > width) {
+                    lines.push_back(piece);
+                    piece.clear();
+                }
+                piece += c;
+            }
+            line = piece;
+        } else {
+            line = w;
+        }
+        open = true;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+std::u32string u32(const std::string& text) {
+    const QList<uint> ucs4 = QString::fromStdString(text).toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+std::string utf8(const std::u32string& text) {
+    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+// Random paragraphs of short and long Greek and Latin words, runs of blanks and tabs.
+std::string random_paragraph(std::mt19937& random) {
+    const char* const words[] = {
+        "α",       "Οδηγός", "ΕΡΑΣΙΤΕΧΝΙΚΗ", "Β",         "111/2025", "|", "ΠΟΛΥΜΑΚΡΥΛΕΞΗΧΩΡΙΣΚΕΝΑΚΑΙΑΛΛΟ",
+        "Σήμανση", "km/h",   "ΑΦΜ:",         "123456789", "w"};
+    const char* const blanks[] = {" ", " ", " ", "   ", "\t", "  \t "};
+    std::string text;
+    const std::size_t count = random() % 40;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (random() % 5 == 0 || !text.empty()) {
+            text += blanks[random() % std::size(blanks)];
+        }
+        text += words[random() % std::size(words)];
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(PdfCanvasTest, WrappingMatchesMeasuringEachLineWhole) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = random_paragraph(random);
+        const double width = 5 + static_cast<double>(random() % 400);
+        const double size = 5.5 + 0.5 * static_cast<double>(random() % 10);
+        std::vector<std::string> expected;
+        for (const std::u32string& line : plain_wrap(canvas, u32(text), width, size, false)) {
+            expected.push_back(utf8(line));
+        }
+        // Measuring trims the text first, as every value of a row is trimmed.
+        if (QString::fromStdString(text).trimmed().isEmpty()) {
+            expected = {""};
+        }
+        ASSERT_EQ(canvas.wrap_text(text, width, size), expected) << text << " / " << width << " / " << size;
+    }
+}
+
+TEST_F(PdfCanvasTest, TextBoxesMatchWrappingEachLineWhole) {
+    // Boxes of a few sizes, each on a page of its own: the size chosen and the lines drawn are
+    // those of measuring every candidate line whole, blanks inside a line kept.
+    std::mt19937 random(11);
+    struct Expected {
+        bool drawn;
+        double size;
+        std::vector<std::string> lines;
+    };
+    std::vector<Expected> expected;
+    for (int round = 0; round < 60; ++round) {
+        const std::string text = random_paragraph(random);
+        const PdfRect box{30, 30, 30 + 20 + static_cast<double>(random() % 500),
+                          30 + 6 + static_cast<double>(random() % 60)};
+        const double start = 6 + 0.3 * static_cast<double>(random() % 10);
+        const std::u32string cleaned = u32(QString::fromStdString(text).trimmed().toStdString());
+        Expected want{false, 0, {}};
+        for (int step = 0;; ++step) {
+            const double size = start - step * TEXT_SIZE_STEP;
+            if (size < MIN_TEXT_SIZE - 1e-9) {
+                break;
+            }
+            const auto lines = plain_wrap(canvas, cleaned, box.width(), size, true);
+            if (lines.size() * (LINE_HEIGHT_FACTOR * size) > box.height() + 1e-6) {
+                continue;
+            }
+            want = {true, size, {}};
+            for (const std::u32string& line : lines) {
+                // Read back without blanks: how a viewer spaces a line is its own business.
+                QString bare = QString::fromStdString(utf8(line));
+                bare.remove(QRegularExpression(QStringLiteral("\\s")));
+                if (!bare.isEmpty()) {
+                    want.lines.push_back(bare.toStdString());
+                }
+            }
+            break;
+        }
+        canvas.add_page();
+        EXPECT_EQ(canvas.draw_textbox(box, text, REGULAR_FONT, start), want.drawn) << text;
+        expected.push_back(std::move(want));
+    }
+    const std::string out = path("boxes.pdf");
+    canvas.save(out);
+    const auto result = read_back(out);
+    ASSERT_EQ(result.pages.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // A viewer may cut a line at a wide gap: pieces on one baseline are joined again.
+        std::map<long, std::string> by_baseline;
+        for (const auto& line : result.pages[i].lines) {
+            QString bare = QString::fromStdString(line.text);
+            bare.remove(QRegularExpression(QStringLiteral("\\s")));
+            if (!bare.isEmpty()) {
+                by_baseline[std::lround(line.y1 * 10)] += bare.toStdString();
+                EXPECT_NEAR(line.size, expected[i].size, 0.01) << line.text;
+            }
+        }
+        std::vector<std::string> lines;
+        for (const auto& [baseline, text] : by_baseline) {
+            lines.push_back(text);
+        }
+        EXPECT_EQ(lines, expected[i].lines) << "box " << i;
+    }
+}
+
+TEST_F(PdfCanvasTest, AMegabyteOfTextIsLaidOutOrRefused) {
+    // Far more than any box can show: refused at every size, and measured all the same.
+    std::string long_text;
+    while (long_text.size() < (std::size_t{1} << 20)) {
+        long_text += "Παπαδοπούλου ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ ";
+    }
+    const std::string one_word(std::size_t{1} << 20, 'W');
+    canvas.add_page();
+    EXPECT_FALSE(canvas.draw_textbox({24, 89, 818, 102}, long_text, REGULAR_FONT, 8.2));
+    EXPECT_FALSE(canvas.draw_textbox({24, 89, 818, 102}, one_word, REGULAR_FONT, 8.2));
+    EXPECT_GT(canvas.wrap_text(long_text, 400, 8).size(), 1000u);
+    EXPECT_EQ(canvas.wrap_text(one_word, 400, 8).size(), 1u);
 }
 
 TEST_F(PdfCanvasTest, TextBoxShrinksInHalfPointStepsDownToFiveAndAHalf) {

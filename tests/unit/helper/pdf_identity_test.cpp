@@ -1,4 +1,5 @@
 #include "fixtures/dee_fixture.h"
+#include "fixtures/hostile_pdf.h"
 #include "helper/helper_errors.h"
 #include "helper/pdf_identity.h"
 #include "helper/pdf_identity_detail.h"
@@ -154,6 +155,22 @@ TEST_F(IdentityFromPdf, unreadableFilesGiveAnEmptyIdentity) {
         EXPECT_EQ(identity.tax_id, "") << name;
         EXPECT_EQ(identity.source, "none") << name;
         EXPECT_EQ(statuses, std::vector<std::string>{NO_TEXT}) << name;
+    }
+    EXPECT_TRUE(ocr_folders().isEmpty());
+}
+
+TEST_F(IdentityFromPdf, filesPastTheReadingBoundsGiveAnEmptyIdentity) {
+    // 64 MB of text in a few hundred KB, and a page of 5 × 5 metres (0.8 billion pixels at the
+    // recognition's scale): neither is read or rendered past the bounds.
+    korvel::fixtures::write_flate_bomb_pdf(path("bomb.pdf"), std::size_t{64} << 20);
+    korvel::fixtures::write_giant_page_pdf(path("giant.pdf"), 14400, 14400);
+    for (const char* name : {"bomb.pdf", "giant.pdf"}) {
+        statuses.clear();
+        const CandidateIdentity identity = extract(path(name));
+        EXPECT_EQ(identity.surname, "") << name;
+        EXPECT_EQ(identity.tax_id, "") << name;
+        EXPECT_EQ(identity.source, "none") << name;
+        EXPECT_EQ(statuses, (std::vector<std::string>{NO_TEXT, "Τοπική αναγνώριση κειμένου PDF, σελίδα 1/1…"})) << name;
     }
     EXPECT_TRUE(ocr_folders().isEmpty());
 }
