@@ -1,8 +1,9 @@
 // export-theory PROJECT OUT.pdf and export-practice PROJECT OUT.pdf: the declaration of every
 // program of a project file, one file with a section per program.
+// Exit status: 0 when written, 1 when the declaration could not be written, 2 when the project
+// file cannot be read or the arguments are wrong.
 
 #include "app/cli_registry.h"
-#include "core/project_file.h"
 #include "exporter/practice_pdf.h"
 #include "exporter/theory_pdf.h"
 #include "exporter/utf8_path.h"
@@ -13,22 +14,15 @@ namespace {
 
 using namespace korvel;
 
-Project read_project(const std::string& path) {
-    try {
-        return load_project(QString::fromStdString(path));
-    } catch (const ProjectFileError& error) {
-        throw std::runtime_error(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
-    }
-}
-
 template <void (*Export)(const std::filesystem::path&, const Project&)>
 int run_export(const char* name, const std::vector<std::string>& args) {
     if (args.size() != 2) {
         cli::print_error(std::string("Χρήση: korvel-cli ") + name + " ΕΡΓΟ ΕΞΟΔΟΣ.pdf");
-        return 2;
+        return cli::EXIT_BAD_INPUT;
     }
-    Export(path_of_utf8(args[1]), read_project(args[0]));
-    return 0;
+    const Project project = cli::read_project_argument(args[0]);
+    Export(path_of_utf8(args[1]), project); // a failure ends the command with EXIT_FAILED
+    return cli::EXIT_DONE;
 }
 
 cli::Registration theory("export-theory", [](const std::vector<std::string>& args) {
