@@ -11,6 +11,7 @@
 // browser is closed before the program ends.
 
 #include "app/cli_registry.h"
+#include "core/json_file.h"
 #include "core/records.h"
 #include "helper/connected_job.h"
 #include "helper/credential_store.h"
@@ -98,11 +99,11 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
 
 // Reads the hand-off job; a Greek message when it cannot be used.
 ConnectedJob read_job(const std::string& path) {
-    std::ifstream file(utf8_path(path), std::ios::binary);
-    if (!file) {
+    const korvel::FileBytes file = korvel::read_bounded_file(utf8_path(path));
+    if (file.problem != korvel::JsonFileRead::NONE) {
         throw AutomationError("Το αρχείο εργασίας «" + path + "» δεν μπορεί να διαβαστεί.");
     }
-    const korvel::Json json = korvel::Json::parse(file, nullptr, false);
+    const korvel::Json json = korvel::parse_json_text(file.bytes).value;
     if (!json.is_object()) {
         throw AutomationError("Το αρχείο εργασίας «" + path + "» δεν είναι έγκυρο JSON.");
     }

@@ -4,7 +4,6 @@
 // file cannot be read or the arguments are wrong.
 
 #include "app/cli_registry.h"
-#include "core/project_file.h"
 #include "exporter/utf8_path.h"
 #include "exporter/workbook_export.h"
 
@@ -20,22 +19,16 @@ int run(const char* name, void (*write)(const std::filesystem::path&, const Proj
         const std::vector<std::string>& args) {
     if (args.size() != 2) {
         cli::print_error(std::string("Χρήση: korvel-cli ") + name + " ΕΡΓΟ ΕΞΟΔΟΣ.xlsx");
-        return 2;
+        return cli::EXIT_BAD_INPUT;
     }
-    Project project;
-    try {
-        project = load_project(QString::fromStdString(args[0]));
-    } catch (const ProjectFileError& error) {
-        cli::print_error(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
-        return 2;
-    }
+    const Project project = cli::read_project_argument(args[0]);
     try {
         write(path_of_utf8(args[1]), project);
     } catch (const WorkbookExportError& error) {
         cli::print_error(std::string("Αποτυχία εξαγωγής: ") + error.what());
-        return 1;
+        return cli::EXIT_FAILED;
     }
-    return 0;
+    return cli::EXIT_DONE;
 }
 
 const cli::Registration theory("export-xlsx", [](const std::vector<std::string>& args) {

@@ -1,9 +1,8 @@
 // korvel-cli fingerprint PROJECT --type theory|practice: the fingerprint of every declaration the
 // project would give, one per program in program order, one line each, as the registry records
-// them. Exit status: 0, 1 when the project cannot be read, 2 for wrong arguments.
+// them. Exit status: 0, or 2 when the project cannot be read or the arguments are wrong.
 
 #include "app/cli_registry.h"
-#include "core/project_file.h"
 #include "exporter/document_project.h"
 #include "storage/fingerprint.h"
 
@@ -29,21 +28,15 @@ int fingerprint_command(const std::vector<std::string>& args) {
     }
     if (!path || !type || (*type != "theory" && *type != "practice")) {
         print_error("Χρήση: korvel-cli fingerprint ΕΡΓΟ --type theory|practice");
-        return 2;
+        return korvel::cli::EXIT_BAD_INPUT;
     }
-    korvel::Project project;
-    try {
-        project = korvel::load_project(QString::fromStdString(*path));
-    } catch (const korvel::ProjectFileError& error) {
-        print_error(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
-        return 1;
-    }
+    const korvel::Project project = korvel::cli::read_project_argument(*path);
     const auto documents =
         *type == "theory" ? korvel::theory_document_projects(project) : korvel::practice_document_projects(project);
     for (const korvel::DocumentProject& document : documents) {
         print_line(korvel::generated_document_fingerprint(document, *type));
     }
-    return 0;
+    return korvel::cli::EXIT_DONE;
 }
 
 const korvel::cli::Registration registration("fingerprint", fingerprint_command);

@@ -2,13 +2,34 @@
 
 // korvel-cli commands register themselves by name from their own source file, so adding a
 // command touches no shared list.
+//
+// One exit status rule for every command: 0 when it did its work, 1 when an export failed or a
+// check found messages, 2 when an input cannot be read or is not valid, or the command line is
+// wrong. (`identity` answers an unreadable PDF with the empty identity and 0, as the helper treats
+// it; `certify` ends every failed run with 1.)
+
+#include "core/records.h"
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace korvel::cli {
+
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_FAILED = 1;
+inline constexpr int EXIT_BAD_INPUT = 2;
+
+// An input that cannot be read or used: the command ends with EXIT_BAD_INPUT and the message.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The project file named on the command line. Throws InputError with the Greek message.
+Project read_project_argument(const std::string& path);
 
 // Arguments after the command name. Returns the process exit status.
 using Command = std::function<int(const std::vector<std::string>& args)>;

@@ -4,7 +4,6 @@
 
 #include "app/cli_registry.h"
 #include "core/practice_rules.h"
-#include "core/project_file.h"
 #include "core/records.h"
 #include "core/theory_rules.h"
 
@@ -14,15 +13,6 @@ namespace {
 
 using korvel::cli::print_error;
 using korvel::cli::print_line;
-
-std::optional<korvel::Project> read_project(const std::string& path) {
-    try {
-        return korvel::load_project(QString::fromStdString(path));
-    } catch (const korvel::ProjectFileError& error) {
-        print_error(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
-        return std::nullopt;
-    }
-}
 
 int validate_command(const std::vector<std::string>& args) {
     std::optional<std::string> path;
@@ -39,18 +29,15 @@ int validate_command(const std::vector<std::string>& args) {
     }
     if (!path) {
         print_error("Χρήση: korvel-cli validate ΕΡΓΟ [--practice]");
-        return 2;
+        return korvel::cli::EXIT_BAD_INPUT;
     }
-    const std::optional<korvel::Project> project = read_project(*path);
-    if (!project) {
-        return 2;
-    }
+    const korvel::Project project = korvel::cli::read_project_argument(*path);
     const std::vector<std::string> messages =
-        practice ? korvel::validate_practice_project(*project, true) : korvel::validate_project(*project);
+        practice ? korvel::validate_practice_project(project, true) : korvel::validate_project(project);
     for (const std::string& message : messages) {
         print_line(message);
     }
-    return messages.empty() ? 0 : 1;
+    return messages.empty() ? korvel::cli::EXIT_DONE : korvel::cli::EXIT_FAILED;
 }
 
 const korvel::cli::Registration registration("validate", validate_command);

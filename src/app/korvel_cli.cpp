@@ -1,4 +1,5 @@
 #include "app/cli_registry.h"
+#include "core/project_file.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +17,14 @@ void print_line(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+Project read_project_argument(const std::string& path) {
+    try {
+        return load_project(QString::fromStdString(path));
+    } catch (const ProjectFileError& error) {
+        throw InputError(std::string("Δεν ήταν δυνατό να ανοίξει το έργο: ") + error.what());
+    }
 }
 
 void print_error(const std::string& text) {
@@ -38,13 +47,16 @@ int main(int argc, char** argv) {
             print_error(std::string("Άγνωστη εντολή: ") + argv[1]);
         }
         print_error(usage);
-        return 2;
+        return EXIT_BAD_INPUT;
     }
     const std::vector<std::string> args(argv + 2, argv + argc);
     try {
         return commands()[argv[1]](args);
+    } catch (const InputError& error) {
+        print_error(error.what());
+        return EXIT_BAD_INPUT;
     } catch (const std::exception& error) {
         print_error(error.what());
-        return 1;
+        return EXIT_FAILED;
     }
 }

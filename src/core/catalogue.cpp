@@ -61,9 +61,13 @@ CategoryCatalogue CategoryCatalogue::load_file(const QString& path) {
     case JsonFileRead::UNREADABLE:
         throw CatalogueError("Δεν ήταν δυνατή η ανάγνωση του καταλόγου ειδών εκπαίδευσης " + shown + ": " +
                              read.detail.toStdString());
+    case JsonFileRead::NOT_A_FILE:
+    case JsonFileRead::TOO_LARGE:
+        throw CatalogueError("Ο κατάλογος ειδών εκπαίδευσης " + shown + " δεν είναι κανονικό αρχείο έως 64 MB.");
     case JsonFileRead::BYTE_ORDER_MARK:
     case JsonFileRead::NOT_UTF8:
     case JsonFileRead::NOT_JSON:
+    case JsonFileRead::TOO_DEEP:
         throw CatalogueError("Ο κατάλογος ειδών εκπαίδευσης " + shown + " δεν είναι έγκυρο αρχείο JSON σε UTF-8.");
     }
     try {

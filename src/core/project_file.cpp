@@ -68,22 +68,39 @@ void save_project(const QString& path, const Project& project) {
     }
 }
 
-Json read_project_file(const QString& path) {
-    const JsonFileRead read = read_json_file(path);
+namespace {
+
+Json checked_project(const JsonFileRead& read) {
     switch (read.problem) {
     case JsonFileRead::NONE:
         break;
     case JsonFileRead::UNREADABLE:
         throw ProjectFileError("Δεν ήταν δυνατή η ανάγνωση του αρχείου: " + read.detail.toStdString());
+    case JsonFileRead::NOT_A_FILE:
+        throw ProjectFileError("Δεν ήταν δυνατή η ανάγνωση του αρχείου: δεν είναι κανονικό αρχείο.");
+    case JsonFileRead::TOO_LARGE:
+        throw ProjectFileError("Το αρχείο είναι μεγαλύτερο από το όριο των 64 MB για έργα.");
     case JsonFileRead::BYTE_ORDER_MARK:
         throw ProjectFileError("Το αρχείο δεν είναι έγκυρο JSON: αρχίζει με σήμανση BOM.");
     case JsonFileRead::NOT_UTF8:
         throw ProjectFileError("Το αρχείο δεν είναι κείμενο UTF-8.");
     case JsonFileRead::NOT_JSON:
         throw ProjectFileError("Το αρχείο δεν είναι έγκυρο JSON (σφάλμα στο byte " + read.detail.toStdString() + ").");
+    case JsonFileRead::TOO_DEEP:
+        throw ProjectFileError("Το αρχείο δεν είναι έγκυρο JSON: έχει περισσότερα από 512 επίπεδα εμφώλευσης.");
     }
     check_structure(read.value);
     return read.value;
+}
+
+} // namespace
+
+Json read_project_file(const QString& path) {
+    return checked_project(read_json_file(path));
+}
+
+Json read_project_text(std::string_view bytes) {
+    return checked_project(parse_json_file_bytes(bytes));
 }
 
 Project load_project(const QString& path) {

@@ -40,6 +40,8 @@ void save_project(const QString& path, const Project& project);
 
 // Reads and checks a project file and gives its JSON as read. Throws ProjectFileError.
 Json read_project_file(const QString& path);
+// The same checks on a project file's bytes. Throws ProjectFileError.
+Json read_project_text(std::string_view bytes);
 // Reads a project file into the record. Throws ProjectFileError.
 Project load_project(const QString& path);
 

@@ -1,5 +1,6 @@
 #include "exporter/pdf_canvas.h"
 
+#include "core/temporary_file.h"
 #include "exporter/document_project.h"
 #include "exporter/font_subset.h"
 #include "exporter/pdf_export_error.h"
@@ -541,39 +542,59 @@ void PdfCanvas::Impl::write(const std::filesystem::path& path) {
         });
     }
 
-    const std::string tmp = utf8_of(path) + ".tmp";
-    const char* tmp_path = tmp.c_str();
     const char* title = information.title.c_str();
     const char* author = information.author.c_str();
     const char* subject = information.subject.c_str();
     const char* creator = information.creator.c_str();
-    try {
-        mupdf(c, [&] {
-            // fz_set_metadata only fills an Info dictionary that already exists.
-            pdf_obj* trailer = pdf_trailer(c, doc);
-            if (!pdf_dict_get(c, trailer, PDF_NAME(Info))) {
-                pdf_dict_put_drop(c, trailer, PDF_NAME(Info), pdf_add_new_dict(c, doc, 4));
-            }
-            fz_set_metadata(c, &doc->super, FZ_META_INFO_TITLE, title);
-            fz_set_metadata(c, &doc->super, FZ_META_INFO_AUTHOR, author);
-            fz_set_metadata(c, &doc->super, FZ_META_INFO_SUBJECT, subject);
-            fz_set_metadata(c, &doc->super, FZ_META_INFO_CREATOR, creator);
-            pdf_write_options options = pdf_default_write_options;
-            options.do_garbage = 4;
-            options.do_compress = 1;
-            options.do_compress_fonts = 1;
-            pdf_save_document(c, doc, tmp_path, &options);
-        });
-        std::error_code error;
-        std::filesystem::rename(path_of_utf8(tmp), path, error);
-        if (error) {
-            throw PdfExportError(error.message() + ": " + utf8_of(path));
+    // MuPDF writes into memory (a declaration is a few tens of KB) and never touches the disk
+    // itself: saving by path would delete and re-create the temporary, losing its exclusive
+    // name and the lock that tells an orphan cleaner this writer lives.
+    fz_buffer* buffer = nullptr;
+    mupdf(c, [&] {
+        // fz_set_metadata only fills an Info dictionary that already exists.
+        pdf_obj* trailer = pdf_trailer(c, doc);
+        if (!pdf_dict_get(c, trailer, PDF_NAME(Info))) {
+            pdf_dict_put_drop(c, trailer, PDF_NAME(Info), pdf_add_new_dict(c, doc, 4));
         }
+        fz_set_metadata(c, &doc->super, FZ_META_INFO_TITLE, title);
+        fz_set_metadata(c, &doc->super, FZ_META_INFO_AUTHOR, author);
+        fz_set_metadata(c, &doc->super, FZ_META_INFO_SUBJECT, subject);
+        fz_set_metadata(c, &doc->super, FZ_META_INFO_CREATOR, creator);
+        pdf_write_options options = pdf_default_write_options;
+        options.do_garbage = 4;
+        options.do_compress = 1;
+        options.do_compress_fonts = 1;
+        fz_output* out = nullptr;
+        fz_var(out);
+        fz_try(c) {
+            buffer = fz_new_buffer(c, 64 * 1024);
+            out = fz_new_output_with_buffer(c, buffer);
+            pdf_write_document(c, doc, out, &options);
+            fz_close_output(c, out);
+        }
+        fz_always(c) {
+            fz_drop_output(c, out);
+        }
+        fz_catch(c) {
+            fz_drop_buffer(c, buffer);
+            buffer = nullptr;
+            fz_rethrow(c);
+        }
+    });
+    unsigned char* data = nullptr;
+    const size_t length = fz_buffer_storage(c, buffer, &data);
+    try {
+        TemporaryFile temporary(path);
+        temporary.write(std::string_view(reinterpret_cast<const char*>(data), length));
+        temporary.publish();
+    } catch (const std::system_error& error) {
+        fz_drop_buffer(c, buffer);
+        throw PdfExportError(error.code().message() + ": " + utf8_of(path));
     } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(path_of_utf8(tmp), ignored);
+        fz_drop_buffer(c, buffer);
         throw;
     }
+    fz_drop_buffer(c, buffer);
 }
 
 void PdfCanvas::save(const std::filesystem::path& path) {

@@ -1,12 +1,12 @@
 #include "exporter/xlsx_workbook.h"
 
+#include "core/temporary_file.h"
 #include "exporter/utf8_path.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 #include <xlsxwriter.h>
 
@@ -16,11 +16,6 @@ namespace {
 
 std::string cannot_write(const std::filesystem::path& path, const std::string& reason) {
     return "Δεν ήταν δυνατή η εγγραφή του αρχείου «" + utf8_of(path) + "»: " + reason;
-}
-
-void remove_quietly(const std::filesystem::path& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
 }
 
 lxw_row_t row_index(int row) {
@@ -104,25 +99,20 @@ XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(tar
                                       "»: " + error.message());
         }
     }
-    temporary_ = target_;
-    temporary_ += ".tmp";
-    // Opening the file here gives the system's own reason when the folder is not writable;
-    // libxlsxwriter would only report that it could not create the file.
-    {
-        std::ofstream probe(temporary_, std::ios::binary | std::ios::trunc);
-        if (!probe) {
-            const int error = errno;
-            throw WorkbookExportError(
-                cannot_write(target_, std::error_code(error ? error : EACCES, std::generic_category()).message()));
-        }
+    // Creating the temporary here gives the system's own reason when the folder is not writable;
+    // libxlsxwriter would only report that it could not create the file. libxlsxwriter then
+    // writes into this same file (it truncates, never replaces it).
+    try {
+        temporary_ = std::make_unique<TemporaryFile>(target_);
+    } catch (const std::system_error& error) {
+        throw WorkbookExportError(cannot_write(target_, error.code().message()));
     }
     std::error_code no_temp;
     const std::string scratch = utf8_of(std::filesystem::temp_directory_path(no_temp));
     lxw_workbook_options options{};
     options.tmpdir = no_temp || scratch.empty() ? nullptr : const_cast<char*>(scratch.c_str());
-    workbook_ = workbook_new_opt(utf8_of(temporary_).c_str(), &options);
+    workbook_ = workbook_new_opt(utf8_of(temporary_->path()).c_str(), &options);
     if (workbook_ == nullptr) {
-        remove_quietly(temporary_);
         throw WorkbookExportError(cannot_write(target_, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
     }
 }
@@ -130,7 +120,6 @@ XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(tar
 XlsxWorkbook::~XlsxWorkbook() {
     if (workbook_ != nullptr) {
         lxw_workbook_free(workbook_);
-        remove_quietly(temporary_);
     }
 }
 
@@ -207,14 +196,12 @@ void XlsxWorkbook::save() {
     const lxw_error error = workbook_close(workbook_); // frees the workbook whatever happens
     workbook_ = nullptr;
     if (error != LXW_NO_ERROR) {
-        remove_quietly(temporary_);
         throw WorkbookExportError(cannot_write(target_, lxw_strerror(error)));
     }
-    std::error_code moved;
-    std::filesystem::rename(temporary_, target_, moved);
-    if (moved) {
-        remove_quietly(temporary_);
-        throw WorkbookExportError(cannot_write(target_, moved.message()));
+    try {
+        temporary_->publish();
+    } catch (const std::system_error& failed) {
+        throw WorkbookExportError(cannot_write(target_, failed.code().message()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -17,6 +18,10 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+
+namespace korvel {
+class TemporaryFile;
+}
 
 namespace korvel {
 
@@ -89,7 +94,7 @@ public:
 
 private:
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::unique_ptr<TemporaryFile> temporary_; // the file being written, beside the target
     lxw_workbook* workbook_ = nullptr;
     std::map<decltype(CellStyle{}.key()), lxw_format*> formats_;
 };

@@ -1,11 +1,10 @@
 #include "helper/browser_preference.h"
 
+#include "core/json_file.h"
 #include "helper/atomic_file.h"
 #include "helper/helper_settings.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace korvel::helper {
 
@@ -20,14 +19,14 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(spaces) - first + 1);
 }
 
-// The file's JSON, or nothing when it is missing, unreadable or does not parse.
+// The file's JSON, or nothing when it is missing, unreadable, too large or does not parse.
 Json read_preferences() {
-    std::ifstream in(browser_preferences_path(), std::ios::binary);
-    if (!in) {
+    const FileBytes file = read_bounded_file(browser_preferences_path());
+    if (file.problem != JsonFileRead::NONE) {
         return nullptr;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return Json::parse(text, nullptr, false);
+    JsonFileRead parsed = parse_json_text(file.bytes);
+    return parsed.problem == JsonFileRead::NONE ? std::move(parsed.value) : Json(nullptr);
 }
 
 } // namespace

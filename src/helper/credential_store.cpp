@@ -1,5 +1,6 @@
 #include "helper/credential_store.h"
 
+#include "core/json_file.h"
 #include "core/records.h"
 #include "helper/atomic_file.h"
 #include "helper/helper_errors.h"
@@ -71,17 +72,12 @@ std::optional<Credentials> load_credentials() {
     if (!std::filesystem::is_regular_file(path, ec)) {
         return std::nullopt;
     }
-    std::vector<unsigned char> blob;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            throw CredentialStoreError(INVALID);
-        }
-        blob.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            throw CredentialStoreError(INVALID);
-        }
+    // A blob holds a name and a password: anything near the bound is not one of ours.
+    const FileBytes file = read_bounded_file(path, 1024 * 1024);
+    if (file.problem != JsonFileRead::NONE) {
+        throw CredentialStoreError(INVALID);
     }
+    const std::vector<unsigned char> blob(file.bytes.begin(), file.bytes.end());
     platform::SecretBytes plaintext;
     try {
         plaintext = platform::unprotect(blob);
@@ -89,7 +85,8 @@ std::optional<Credentials> load_credentials() {
         throw CredentialStoreError(DECRYPT_FAILED);
     }
     // The parser rejects bytes that are not UTF-8.
-    Json document = Json::parse(plaintext.data(), plaintext.data() + plaintext.size(), nullptr, false);
+    Json document =
+        parse_json_text(std::string_view(reinterpret_cast<const char*>(plaintext.data()), plaintext.size())).value;
     plaintext.wipe();
     const bool valid = document.is_object() && document.contains("version") && document.contains("username") &&
                        document.contains("password") && document["username"].is_string() &&

@@ -1,5 +1,6 @@
 #include "helper/service_settings.h"
 
+#include "core/json_file.h"
 #include "core/records.h"
 #include "helper/helper_errors.h"
 #include "helper/helper_settings.h"
@@ -122,12 +123,18 @@ ServiceSettings load_service_settings(const std::filesystem::path& path) {
                               "». Συμπληρώστε σε αυτό τις διευθύνσεις της υπηρεσίας βεβαίωσης, της σύνδεσης "
                               "Taxisnet και της υπηρεσίας σχολών οδηγών.");
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
+    const FileBytes file = read_bounded_file(path);
+    if (file.problem == JsonFileRead::TOO_LARGE) {
+        invalid(path, "είναι μεγαλύτερο από 64 MB");
+    }
+    if (file.problem != JsonFileRead::NONE) {
         invalid(path, "δεν μπορεί να διαβαστεί");
     }
-    const Json document = Json::parse(text, nullptr, false);
+    const JsonFileRead parsed = parse_json_text(file.bytes);
+    if (parsed.problem == JsonFileRead::TOO_DEEP) {
+        invalid(path, "έχει περισσότερα από 512 επίπεδα εμφώλευσης");
+    }
+    const Json& document = parsed.value;
     if (!document.is_object()) {
         invalid(path, "δεν περιέχει αντικείμενο JSON");
     }

@@ -1,5 +1,6 @@
 #include "storage/stored_files.h"
 
+#include "core/temporary_file.h"
 #include "storage/data_folder.h"
 #include "storage/storage_error.h"
 
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace korvel {
@@ -60,21 +62,20 @@ std::filesystem::path fs_path(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
-// Removes the temporary file however the copy ends.
-struct TemporaryFileGuard {
-    QString path;
-    ~TemporaryFileGuard() { QFile::remove(path); }
-};
-
 [[noreturn]] void copy_failed(const QString& target, const QString& error) {
     throw StorageError("Δεν ήταν δυνατή η αντιγραφή του PDF στο " + shown(target) + ": " + error.toStdString());
 }
 
-// Copies source to "<target>.tmp" with the source's times and permission bits, then moves it
-// over the target in one step.
+// Copies source to a temporary beside the target with the source's times and permission bits,
+// then moves it over the target in one step.
 void copy_atomically(const QString& source, const QString& target) {
-    const QString temporary = target + QStringLiteral(".tmp");
-    TemporaryFileGuard guard{temporary};
+    std::optional<TemporaryFile> written;
+    try {
+        written.emplace(fs_path(target));
+    } catch (const std::system_error& error) {
+        copy_failed(target, QString::fromStdString(error.code().message()));
+    }
+    const QString temporary = QString::fromStdU16String(written->path().u16string());
     // The times as the user's file had them, before this copy reads it.
     const QFileInfo source_info(source);
     const QDateTime modified = source_info.lastModified();
@@ -106,10 +107,10 @@ void copy_atomically(const QString& source, const QString& target) {
         copy_failed(target, out.errorString());
     }
     QFile::setPermissions(temporary, QFile::permissions(source));
-    std::error_code error;
-    std::filesystem::rename(fs_path(temporary), fs_path(target), error);
-    if (error) {
-        copy_failed(target, QString::fromStdString(error.message()));
+    try {
+        written->publish();
+    } catch (const std::system_error& error) {
+        copy_failed(target, QString::fromStdString(error.code().message()));
     }
 }
 

@@ -54,7 +54,7 @@ TEST(CliExportPdf, RefusesBadProjectsAndArguments) {
     QTemporaryDir dir;
     const QString broken = write_file(dir, "broken.dee.json", "{\"student\": ");
     const CliRun bad = run_cli({"export-theory", broken, dir.filePath("x.pdf")});
-    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.exit_code, 2); // an unreadable input, as for every command
     EXPECT_EQ(bad.err.rfind("Δεν ήταν δυνατό να ανοίξει το έργο: ", 0), 0u) << bad.err;
     EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
 

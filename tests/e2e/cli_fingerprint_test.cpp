@@ -73,7 +73,7 @@ TEST(CliFingerprint, WrongArgumentsAndDamagedFilesExitWithAGreekMessage) {
     file.close();
 
     const CliRun damaged = run_fingerprint({path, QStringLiteral("--type"), QStringLiteral("theory")});
-    EXPECT_EQ(damaged.exit_code, 1);
+    EXPECT_EQ(damaged.exit_code, 2); // an unreadable input, as for every command
     EXPECT_EQ(damaged.out, "");
     EXPECT_NE(damaged.err.find("Δεν ήταν δυνατό να ανοίξει το έργο: "), std::string::npos) << damaged.err;
 

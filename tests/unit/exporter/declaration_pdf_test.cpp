@@ -3,14 +3,17 @@
 #include "exporter/practice_pdf.h"
 #include "exporter/theory_pdf.h"
 #include "pdf_read_back.h"
+#include "unit/file_size_limit.h"
 
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace korvel;
 using korvel::test::PageText;
@@ -267,12 +270,28 @@ TEST_F(DeclarationPdf, UnwritablePathFailsAndLeavesNothing) {
     const std::string out = path("kept.pdf");
     export_pdf(out, theory_project(1));
     const auto size = std::filesystem::file_size(out);
-    // The temporary file cannot be created where a folder with content stands.
-    std::filesystem::create_directory(out + ".tmp");
-    std::ofstream(out + ".tmp/x") << "x";
-    EXPECT_THROW(export_pdf(out, theory_project(20)), PdfExportError);
+    {
+        // The disk fills up half-way through the new declaration.
+        const test::FileSizeLimit full(static_cast<rlim_t>(size / 2));
+        EXPECT_THROW(export_pdf(out, theory_project(20)), PdfExportError);
+    }
     EXPECT_EQ(std::filesystem::file_size(out), size);
     EXPECT_EQ(read_back(out).pages.size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()), {}), 2); // file, kept.pdf
+}
+
+TEST_F(DeclarationPdf, ExportRemovesTheTemporariesOfKilledExportsOfTheSameFile) {
+    const std::string out = path("out.pdf");
+    for (const char* left : {"out.pdf.tmp", "out.pdf.q7Rt2k.tmp", "out.pdf.A1b2C3.tmp", "other.pdf.q7Rt2k.tmp"}) {
+        std::ofstream(path(left)) << "%PDF-1.7 half";
+    }
+    export_pdf(out, theory_project(1));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other.pdf.q7Rt2k.tmp", "out.pdf"}));
 }
 
 namespace {

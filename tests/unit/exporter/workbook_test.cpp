@@ -1,4 +1,5 @@
 #include "exporter/workbook_export.h"
+#include "unit/file_size_limit.h"
 #include "xlsx_read_back.h"
 
 #include <QString>
@@ -512,7 +513,9 @@ TEST_F(WorkbookTest, FailuresRaiseAMessageAndLeaveNoPartialFile) {
     std::filesystem::create_directory(path("taken.xlsx"));
     EXPECT_THROW(export_practice_xlsx(path("taken.xlsx"), p), WorkbookExportError);
     EXPECT_TRUE(std::filesystem::is_directory(path("taken.xlsx")));
-    EXPECT_FALSE(std::filesystem::exists(path("taken.xlsx.tmp")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
 
     // A text longer than a cell holds fails the export; the earlier file stays as it was.
     const auto target = path("kept.xlsx");
@@ -527,5 +530,26 @@ TEST_F(WorkbookTest, FailuresRaiseAMessageAndLeaveNoPartialFile) {
         EXPECT_NE(std::string(error.what()).find("32.767"), std::string::npos) << error.what();
     }
     EXPECT_EQ(read_bytes(target), before);
-    EXPECT_FALSE(std::filesystem::exists(path("kept.xlsx.tmp")));
+    {
+        // The disk fills up half-way through the new workbook.
+        const test::FileSizeLimit full(static_cast<rlim_t>(before.size() / 2));
+        EXPECT_THROW(export_xlsx(target, theory_project({"Β", "Α2", "Γ"})), WorkbookExportError);
+    }
+    EXPECT_EQ(read_bytes(target), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+}
+
+TEST_F(WorkbookTest, ExportRemovesTheTemporariesOfKilledExportsOfTheSameFile) {
+    for (const char* left : {"out.xlsx.tmp", "out.xlsx.Zq81Lm.tmp", "out.xlsx.Zq81Lm.tmp.tmp", "out.xlsx.Zq81L.tmp"}) {
+        std::ofstream(path(left)) << "PK half";
+    }
+    export_practice_xlsx(path("out.xlsx"), theory_project({"Β"}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.xlsx", "out.xlsx.Zq81L.tmp", "out.xlsx.Zq81Lm.tmp.tmp"}));
 }

@@ -60,4 +60,13 @@ TEST_F(CrashSafety, KilledWritersLeaveOldOrNewCompleteFiles) {
     // (the chance of twenty kills all finding the same version is about one in half a million).
     EXPECT_GT(versions_seen[0], 0);
     EXPECT_GT(versions_seen[1], 0);
+
+    // Kills during a write leave that write's temporary; the next write of the same file removes
+    // them all.
+    save_settings(crash_test::settings_version(1));
+    save_project(project_path, crash_test::project_version(1));
+    for (const QString& folder : {data_home.path(), QFileInfo(settings_path()).path()}) {
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList())
+            << folder.toStdString();
+    }
 }

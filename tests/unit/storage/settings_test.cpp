@@ -3,6 +3,7 @@
 #include "storage/settings_store.h"
 #include "storage/storage_error.h"
 #include "storage_fixture.h"
+#include "unit/hostile_json_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,4 +66,13 @@ TEST_F(SettingsFile, WriteFailuresReachTheCaller) {
     Settings s;
     s.school.school_name = "Σχολή";
     EXPECT_THROW(save_settings(s), StorageError);
+}
+
+TEST_F(SettingsFile, HostileFilesReadAsDefaultsAtOnce) {
+    const std::filesystem::path path(settings_path().toStdString());
+    std::filesystem::create_directories(path.parent_path());
+    for (const test::HostileJsonFile& file : test::hostile_json_files()) {
+        test::place(file, path);
+        test::finishes_in_time(file.name, [&] { EXPECT_EQ(load_settings(), Settings{}) << file.name; });
+    }
 }

@@ -2,6 +2,7 @@
 #include "storage/storage_error.h"
 #include "storage/stored_files.h"
 #include "storage_fixture.h"
+#include "unit/file_size_limit.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -140,19 +141,29 @@ TEST_F(StoredFiles, GeneratedCopyRefusalsComeInOrderAndWriteNothing) {
 TEST_F(StoredFiles, FailedCopyKeepsThePreviousCopyAndLeavesNoTemporaryFile) {
     const QString source = make_pdf(QStringLiteral("out.pdf"), "%PDF-1.7 first");
     const QString stored = store_generated_pdf(source, "theory", "ΚΩΔ");
-    // The move over the target fails when a folder holds the temporary file's name.
-    QDir().mkpath(stored + QStringLiteral(".tmp/blocker"));
-    write_file(source, "%PDF-1.7 second");
-    EXPECT_THROW(store_generated_pdf(source, "theory", "ΚΩΔ"), StorageError);
+    write_file(source, "%PDF-1.7 second, longer than the first");
+    {
+        // The disk fills up half-way through the copy.
+        const test::FileSizeLimit full(20);
+        EXPECT_THROW(store_generated_pdf(source, "theory", "ΚΩΔ"), StorageError);
+    }
     EXPECT_EQ(read_file(stored), "%PDF-1.7 first");
-    QDir(stored + QStringLiteral(".tmp")).removeRecursively();
+    EXPECT_EQ(QDir(generated_documents_dir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // A folder where the target should be: the copy is written, the move fails, the
     // temporary file goes.
     const QString target = QDir(generated_documents_dir()).absoluteFilePath(QStringLiteral("ΑΛΛΟ_theory.pdf"));
     QDir().mkpath(target + QStringLiteral("/blocker"));
     EXPECT_THROW(store_generated_pdf(source, "theory", "ΑΛΛΟ"), StorageError);
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".tmp")));
+    EXPECT_EQ(QDir(generated_documents_dir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // The next successful copy removes what killed copies of the same file left.
+    const QString kept = QDir(generated_documents_dir()).absoluteFilePath(QStringLiteral("ΚΩΔ_theory.pdf"));
+    write_file(kept + QStringLiteral(".tmp"), "%PDF half");
+    write_file(kept + QStringLiteral(".x9Y8z7.tmp"), "%PDF half");
+    EXPECT_EQ(store_generated_pdf(source, "theory", "ΚΩΔ"), kept);
+    EXPECT_EQ(QDir(generated_documents_dir()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("ΚΩΔ_theory.pdf")});
 }
 
 TEST_F(StoredFiles, FileHashIsUpperCaseSha256) {
