@@ -201,8 +201,10 @@ void TavrinApp::offer_recovery() {
     }
     const QString title = QStringLiteral("Επαναφορά εργασίας");
     AutosavedWork work;
+    Student student;
     try {
         work = ProjectAutosave::read(autosave_->file_path());
+        student = Project::from_json(work.project_file).student;
     } catch (const std::exception& error) {
         dialogs_->error(this, title,
                         QStringLiteral("Βρέθηκε μη αποθηκευμένη εργασία από προηγούμενη χρήση της εφαρμογής, αλλά δεν "
@@ -211,9 +213,7 @@ void TavrinApp::offer_recovery() {
         autosave_->discard();
         return;
     }
-    const Student student =
-        Student::from_json(json_has(work.project_file, "student") ? work.project_file["student"] : Json::object());
-    const QString candidate = (q(student.last_name) + QLatin1Char(' ') + q(student.first_name)).trimmed();
+    const QString candidate = QString(q(student.last_name) + QLatin1Char(' ') + q(student.first_name)).trimmed();
     QString text = QStringLiteral("Βρέθηκε μη αποθηκευμένη εργασία από την προηγούμενη χρήση της εφαρμογής, που δεν "
                                   "τερματίστηκε κανονικά");
     if (!candidate.isEmpty()) {
@@ -234,7 +234,7 @@ void TavrinApp::offer_recovery() {
         return;
     }
     if (!install_project(work.project_file, work.project_path, title)) {
-        return; // the file stays for the next start; a normal close removes it
+        return; // the box said why; the file goes like any autosave, with a save or a normal close
     }
     // Still unsaved: the autosave stays until the user saves.
     autosave_->note_edit();

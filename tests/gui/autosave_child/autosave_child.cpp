@@ -4,6 +4,7 @@
 // "AUTOSAVED <file>" and keeps running until it is killed.
 #include "core/catalogue.h"
 #include "ui/candidate_panel.h"
+#include "ui/commit_line_edit.h"
 #include "ui/lesson_table.h"
 #include "ui/program_panel.h"
 #include "ui/tavrin_app.h"
