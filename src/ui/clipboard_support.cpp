@@ -53,6 +53,27 @@ void select_all_text_area(TextArea* area) {
     area->ensureCursorVisible();
 }
 
+// The clipboard's text, read once. A paste never hands the toolkit the clipboard's mime object:
+// on X11 another application taking the clipboard frees that object, and a text area still
+// reading it from its own paste would crash with all unsaved work.
+QString clipboard_text(QClipboard::Mode mode = QClipboard::Clipboard) {
+    return QGuiApplication::clipboard()->text(mode);
+}
+
+void paste_text(QLineEdit* line, const QString& text) {
+    if (!text.isEmpty() || line->hasSelectedText()) {
+        line->insert(text); // replaces the selection, as the entry's own paste does
+    }
+}
+
+template <typename TextArea>
+void paste_text(TextArea* area, const QString& text) {
+    QTextCursor cursor = area->textCursor();
+    cursor.insertText(text);
+    area->setTextCursor(cursor);
+    area->ensureCursorVisible();
+}
+
 template <typename Field>
 void perform(Field* field, ClipboardAction action) {
     switch (action) {
@@ -63,7 +84,7 @@ void perform(Field* field, ClipboardAction action) {
         field->cut();
         break;
     case ClipboardAction::Paste:
-        field->paste();
+        paste_text(field, clipboard_text());
         break;
     case ClipboardAction::SelectAll:
         break;
@@ -192,6 +213,35 @@ bool ClipboardSupport::clipboard_action(ClipboardAction action, QWidget* widget)
     return true;
 }
 
+QWidget* ClipboardSupport::middle_paste_area(QWidget* widget) {
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        return nullptr;
+    }
+    QWidget* target = editable_target(widget);
+    const bool text_area =
+        qobject_cast<QTextEdit*>(target) != nullptr || qobject_cast<QPlainTextEdit*>(target) != nullptr;
+    return text_area && target != widget ? target : nullptr; // the press lands on the viewport
+}
+
+bool ClipboardSupport::paste_selection(QWidget* viewport, const QPoint& position) {
+    QWidget* target = middle_paste_area(viewport);
+    if (target == nullptr) {
+        return false;
+    }
+    if (field_state(target) == FieldState::Normal) {
+        const QString text = clipboard_text(QClipboard::Selection);
+        target->setFocus(Qt::MouseFocusReason);
+        if (auto* text_edit = qobject_cast<QTextEdit*>(target)) {
+            text_edit->setTextCursor(text_edit->cursorForPosition(position));
+            paste_text(text_edit, text);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
+            plain->setTextCursor(plain->cursorForPosition(position));
+            paste_text(plain, text);
+        }
+    }
+    return true;
+}
+
 bool ClipboardSupport::show_clipboard_menu(QWidget* widget, const QPoint& global_pos) {
     QWidget* target = editable_target(widget);
     if (target == nullptr) {
@@ -223,11 +273,17 @@ bool ClipboardSupport::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::MiddleButton) {
+            return paste_selection(widget, mouse->position().toPoint());
+        }
         if (mouse->button() != Qt::RightButton) {
             return false;
         }
         return show_clipboard_menu(widget, mouse->globalPosition().toPoint());
     }
+    case QEvent::MouseButtonRelease:
+        // A text area pastes the selection on the middle button's release, from the mime object.
+        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && middle_paste_area(widget) != nullptr;
     case QEvent::ContextMenu: {
         // The fields' own English menus never open: the press above has shown ours, and the
         // keyboard's menu key shows ours too.

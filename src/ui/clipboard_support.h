@@ -41,6 +41,9 @@ protected:
 
 private:
     bool show_clipboard_menu(QWidget* widget, const QPoint& global_pos);
+    // The text area whose viewport `widget` is, where a middle click pastes the selection (X11).
+    static QWidget* middle_paste_area(QWidget* widget);
+    bool paste_selection(QWidget* viewport, const QPoint& position);
 
     QMenu* menu_ = nullptr;
     QPointer<QWidget> menu_target_;

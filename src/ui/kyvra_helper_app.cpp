@@ -399,9 +399,9 @@ void KyvraHelperApp::fill_credentials_toggled(bool on) {
 }
 
 void KyvraHelperApp::delete_stored_credentials() {
-    if (!dialogs_->question(
-            this, QStringLiteral("Διαγραφή κωδικών"),
-            QStringLiteral("Να διαγραφούν οι αποθηκευμένοι κωδικοί Taxisnet από αυτόν τον υπολογιστή;"))) {
+    if (!dialogs_->question(this, QStringLiteral("Διαγραφή κωδικών"),
+                            QStringLiteral("Να διαγραφούν οι αποθηκευμένοι κωδικοί Taxisnet από αυτόν τον υπολογιστή;"),
+                            UserDialogs::Answer::No)) {
         return;
     }
     try {

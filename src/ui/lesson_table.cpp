@@ -4,6 +4,7 @@
 #include "core/theory_rules.h"
 #include "ui/app_style.h"
 #include "ui/clock.h"
+#include "ui/commit_combo_box.h"
 #include "ui/commit_line_edit.h"
 #include "ui/date_picker_dialog.h"
 #include "ui/scrollable_frame.h"
@@ -11,7 +12,6 @@
 #include "ui/user_dialogs.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +128,7 @@ void LessonTable::clear_rows() {
 }
 
 void LessonTable::add_headers() {
+    std::vector<QLabel*> headers;
     for (int column = 0; column < COLUMN_COUNT; ++column) {
         auto* header = new QLabel(QString::fromUtf8(COLUMNS[column].header), scroll_->inner());
         set_style_name(header, "Header");
@@ -135,8 +136,10 @@ void LessonTable::add_headers() {
         header->setMinimumWidth(char_width(header, COLUMNS[column].chars));
         grid_->addWidget(header, 0, column);
         fixed_widgets_.push_back(header);
+        headers.push_back(header);
         header->show();
     }
+    scroll_->set_sticky_headers(headers);
 }
 
 void LessonTable::draw_empty_table() {
@@ -151,6 +154,7 @@ void LessonTable::draw_empty_table() {
     grid_->addWidget(invitation, 1, 0, 1, COLUMN_COUNT);
     fixed_widgets_.push_back(invitation);
     invitation->show();
+    scroll_->scroll_to_top();
     update_total_hours();
 }
 
@@ -165,6 +169,8 @@ void LessonTable::build(const std::vector<LessonRow>& rows, const std::vector<st
     }
     grid_->setColumnStretch(1, 1);
     grid_->setColumnStretch(6, 1);
+    // Another candidate, project or program starts at its first row, headers in sight.
+    scroll_->scroll_to_top();
     setUpdatesEnabled(true);
     recalculate_kinds_by_date();
     update_total_hours();
@@ -199,10 +205,9 @@ void LessonTable::add_row(const LessonRow& source, const std::vector<std::string
     date_line->addWidget(row->date, 1);
     date_line->addWidget(row->picker);
 
-    row->instructor = new QComboBox(inner);
+    auto* instructor = new CommitComboBox(inner);
+    row->instructor = instructor;
     row->instructor->setObjectName(QStringLiteral("instructor") + suffix);
-    row->instructor->setEditable(true);
-    row->instructor->setInsertPolicy(QComboBox::NoInsert);
     row->instructor->addItems(instructors);
     row->instructor->setCurrentIndex(-1);
     row->instructor->setEditText(q(source.lesson.instructor));
@@ -288,26 +293,15 @@ void LessonTable::add_row(const LessonRow& source, const std::vector<std::string
             Q_EMIT instructor_changed(i);
         }
     });
-    r->instructor->lineEdit()->installEventFilter(this);
-    rows_.push_back(std::move(row));
-}
-
-bool LessonTable::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        for (int i = 0; i < row_count(); ++i) {
-            if (rows_[i]->instructor->lineEdit() == watched) {
-                // Deferred: the focus may be leaving because the table is being rebuilt.
-                const int serial = rows_[i]->serial;
-                QTimer::singleShot(0, this, [this, serial] {
-                    if (const int row = index_of_serial(serial); row >= 0) {
-                        Q_EMIT instructor_changed(row);
-                    }
-                });
-                break;
+    connect(instructor, &CommitComboBox::left, this, [this, serial] {
+        // Deferred: the focus may be leaving because the table is being rebuilt.
+        QTimer::singleShot(0, this, [this, serial] {
+            if (const int row = index_of_serial(serial); row >= 0) {
+                Q_EMIT instructor_changed(row);
             }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+        });
+    });
+    rows_.push_back(std::move(row));
 }
 
 int LessonTable::index_of_serial(int serial) const {
@@ -477,7 +471,8 @@ void LessonTable::apply_date_to_rows(int serial, const QString& date_text, int h
     if (other_dates &&
         !dialogs_.question(window(), QStringLiteral("Αλλαγή ημερομηνίας"),
                            QStringLiteral("Ορισμένες από τις επόμενες γραμμές έχουν ήδη άλλη ημερομηνία. Να "
-                                          "αντικατασταθούν;"))) {
+                                          "αντικατασταθούν;"),
+                           UserDialogs::Answer::No)) {
         return;
     }
     for (int i = first; i < first + hours; ++i) {
@@ -490,7 +485,9 @@ void LessonTable::apply_date_to_rows(int serial, const QString& date_text, int h
         auto_fill_day_times(current, static_cast<std::size_t>(first));
         write_lessons(current);
     }
+    // The whole start is selected, so the time typed next replaces it.
     rows_[first]->start->setFocus(Qt::OtherFocusReason);
+    rows_[first]->start->selectAll();
     Q_EMIT status(QStringLiteral("Η ημερομηνία %1 εφαρμόστηκε σε %2 ώρα/ώρες. Πληκτρολογήστε μόνο την πρώτη ώρα "
                                  "έναρξης, π.χ. 0800.")
                       .arg(date)

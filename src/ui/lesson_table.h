@@ -78,9 +78,6 @@ Q_SIGNALS:
     void edited(); // any of a row's seven values changed
     void instructor_changed(int row);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Row;
 

@@ -287,14 +287,17 @@ void PracticeLessonsWindow::draw_headers() {
     static const Header headers[] = {{"ΗΜ/ΝΙΑ", 15}, {"ΑΡ. ΚΥΚΛ. ΟΧΗΜΑΤΟΣ", 23}, {"ΚΑΤΗΓΟΡΙΑ", 25}, {"ΕΚΠΑΙΔΕΥΤΗΣ", 40},
                                      {"ΩΡΕΣ", 8},    {"ΩΡΑ ΑΡΧΗ", 13},           {"ΩΡΑ ΤΕΛΟΣ", 13}, {"✖", 5}};
     int column = 0;
+    std::vector<QLabel*> labels;
     for (const Header& header : headers) {
         auto* label = new QLabel(QString::fromUtf8(header.text), table_area_->inner());
         set_style_name(label, "Header");
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(char_width(label, header.chars));
         table_->addWidget(label, 0, column++);
+        labels.push_back(label);
     }
     table_->setColumnStretch(3, 1);
+    table_area_->set_sticky_headers(labels);
 }
 
 void PracticeLessonsWindow::toggle_help() {

@@ -4,6 +4,7 @@
 #include "core/practice_rules.h"
 #include "ui/app_style.h"
 #include "ui/clock.h"
+#include "ui/commit_combo_box.h"
 #include "ui/commit_line_edit.h"
 #include "ui/practice_date_picker_dialog.h"
 #include "ui/practice_lessons_window.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -67,10 +67,8 @@ void PracticeLessonsWindow::clear_rows() {
             table_->removeWidget(widget);
             widget->hide();
             widget->disconnect(this);
-            widget->removeEventFilter(this);
             widget->deleteLater(); // a row may be deleted from its own button's click
         }
-        row->vehicle->lineEdit()->removeEventFilter(this);
         row->date->disconnect(this);
         row->pick_date->disconnect(this);
     }
@@ -103,11 +101,8 @@ void PracticeLessonsWindow::add_row_for(const PracticeLesson* saved) {
     date_layout->addWidget(r->pick_date);
 
     const auto list = [inner](const QStringList& items, int chars, bool editable) {
-        auto* combo = new QComboBox(inner);
-        combo->setEditable(editable);
-        if (editable) {
-            combo->setInsertPolicy(QComboBox::NoInsert);
-        }
+        // Typable lists report being left (the vehicle rule runs then).
+        QComboBox* combo = editable ? new CommitComboBox(inner) : new QComboBox(inner);
         combo->addItems(items);
         combo->setCurrentIndex(-1);
         combo->setMinimumWidth(char_width(combo, chars));
@@ -187,21 +182,10 @@ void PracticeLessonsWindow::add_row_for(const PracticeLesson* saved) {
     connect(r->end, &CommitLineEdit::committed, this, at(&PracticeLessonsWindow::sync_hours_from_times));
     connect(r->remove, &QPushButton::clicked, this, at(&PracticeLessonsWindow::delete_row));
     // Leaving the vehicle list runs the vehicle rule too.
-    r->vehicle->lineEdit()->installEventFilter(this);
+    connect(static_cast<CommitComboBox*>(r->vehicle), &CommitComboBox::left, this,
+            at(&PracticeLessonsWindow::on_vehicle_changed));
 
     rows_.push_back(std::move(row));
-}
-
-bool PracticeLessonsWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if (watched == rows_[i]->vehicle->lineEdit()) {
-                on_vehicle_changed(static_cast<int>(i));
-                break;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PracticeLessonsWindow::set_row_values(PracticeRow& row, const PracticeLesson& lesson) {
@@ -331,7 +315,9 @@ void PracticeLessonsWindow::apply_date(int index, const QString& date_text, int 
     r.date->setText(date_text);
     set_combo_text(r.hours, QString::number(std::clamp(hours, 1, 3)));
     auto_end(index);
+    // Selected whole, so a plate typed next replaces the one there.
     r.vehicle->setFocus(Qt::OtherFocusReason);
+    r.vehicle->lineEdit()->selectAll();
 }
 
 } // namespace korvel::ui

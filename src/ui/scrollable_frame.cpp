@@ -1,5 +1,7 @@
 #include "ui/scrollable_frame.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -34,6 +36,82 @@ void ScrollableFrame::scroll_by_wheel(int delta) {
     if (units != 0) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + units * scroll_unit());
     }
+}
+
+void ScrollableFrame::scroll_to_top() {
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+}
+
+void ScrollableFrame::set_sticky_headers(const std::vector<QLabel*>& headers) {
+    for (auto& [source, copy] : sticky_) {
+        if (source != nullptr) {
+            source->removeEventFilter(this);
+        }
+        delete copy;
+    }
+    sticky_.clear();
+    if (header_strip_ == nullptr) {
+        header_strip_ = new QWidget(viewport());
+        header_strip_->setObjectName(QStringLiteral("sticky_headers"));
+        header_strip_->setAttribute(Qt::WA_StyledBackground);
+        header_strip_->setStyleSheet(QStringLiteral("#sticky_headers { background: #ffffff; }"));
+        header_strip_->hide();
+        inner_->installEventFilter(this);     // scrolling moves it, rows resize it
+        viewport()->installEventFilter(this); // the area's own size
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ScrollableFrame::place_sticky_headers);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ScrollableFrame::place_sticky_headers);
+    }
+    for (QLabel* source : headers) {
+        auto* copy = new QLabel(source->text(), header_strip_);
+        copy->setProperty("kstyle", source->property("kstyle"));
+        copy->setAlignment(source->alignment());
+        source->installEventFilter(this); // the columns' widths change with the rows
+        sticky_.emplace_back(source, copy);
+    }
+    place_sticky_headers();
+}
+
+void ScrollableFrame::place_sticky_headers() {
+    if (header_strip_ == nullptr) {
+        return;
+    }
+    int bottom = 0;
+    for (auto& [source, copy] : sticky_) {
+        if (source == nullptr || source->isHidden()) {
+            copy->hide();
+            continue;
+        }
+        // The copy sits where the header would be if the rows had not scrolled up.
+        const QRect cell = source->geometry();
+        const QPoint at = source->parentWidget()->mapTo(viewport(), cell.topLeft());
+        copy->setGeometry(at.x(), cell.y(), cell.width(), cell.height());
+        copy->show();
+        bottom = std::max(bottom, cell.bottom() + 1);
+    }
+    // At the top the table's own headers show; the copies only cover rows scrolled under them.
+    const bool shown = bottom > 0 && verticalScrollBar()->value() > 0;
+    header_strip_->setGeometry(0, 0, viewport()->width(), bottom);
+    header_strip_->setVisible(shown);
+    if (shown) {
+        header_strip_->raise();
+    }
+}
+
+bool ScrollableFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched == inner_ || watched == viewport() || qobject_cast<QLabel*>(watched) != nullptr) {
+            place_sticky_headers();
+        }
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 } // namespace korvel::ui

@@ -10,13 +10,16 @@
 #include "ui/main_toolbar.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
+#include "ui/project_autosave.h"
 #include "ui/scrollable_frame.h"
 #include "ui/tavrin_services.h"
 #include "ui/user_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +76,8 @@ TavrinApp::TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> d
     setMinimumSize(1100, 700);
 
     settings_ = load_settings();
+    dialogs_->set_start_folder(
+        [this] { return project_path_.isEmpty() ? QString() : QFileInfo(project_path_).absolutePath(); });
     services_ = std::make_unique<TavrinServices>(*this);
     documents_ = new GeneratedDocuments(*services_, this); // refreshes stay suppressed until built
 
@@ -95,11 +100,23 @@ TavrinApp::TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> d
     update_generated_document_buttons();
     set_status(QStringLiteral("Έτοιμο. Ανοίξτε ένα πιστοποιημένο PDF ΔΕΕ ή ένα αποθηκευμένο έργο."));
     QTimer::singleShot(120, this, &TavrinApp::place_divider);
+
+    // Made last, so that building the window counts as no edit.
+    autosave_ = new ProjectAutosave([this] { return collect_project(); }, [this] { return project_path_; }, this);
+    if (autosave_->has_leftover()) {
+        QTimer::singleShot(0, this, &TavrinApp::offer_recovery);
+    }
 }
 
 TavrinApp::~TavrinApp() {
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
+    }
+    // The window ends normally: nothing to recover at the next start.
+    if (autosave_ != nullptr) {
+        autosave_->discard();
+        delete autosave_;
+        autosave_ = nullptr;
     }
     // The practice window and the documents area talk to this window; they go first.
     delete practice_window_.data();
@@ -318,6 +335,25 @@ void TavrinApp::schedule_generated_document_update() {
     if (documents_ != nullptr) {
         documents_->schedule_update();
     }
+    // Every edit of the project passes here.
+    if (autosave_ != nullptr) {
+        autosave_->note_edit();
+    }
+}
+
+void TavrinApp::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && autosave_ != nullptr) {
+        autosave_->discard();
+    }
+}
+
+QString TavrinApp::autosave_path() const {
+    return autosave_ != nullptr ? autosave_->file_path() : QString();
+}
+
+void TavrinApp::set_autosave_delay(int milliseconds) {
+    autosave_->set_delay(milliseconds);
 }
 
 void TavrinApp::update_generated_document_buttons() {

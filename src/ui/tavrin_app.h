@@ -45,6 +45,7 @@ class LessonTable;
 class MainToolbar;
 class PracticeLessonsWindow;
 class ProgramPanel;
+class ProjectAutosave;
 class TavrinServices;
 class UserDialogs;
 
@@ -106,6 +107,13 @@ public:
     MainToolbar* toolbar() const { return toolbar_; }
     ClipboardSupport* clipboard_support() const { return clipboard_; }
     UserDialogs& dialogs() { return *dialogs_; }
+
+    // --- crash recovery ---
+    // The autosave file of this window's open project (empty when no slot was free).
+    QString autosave_path() const;
+    void set_autosave_delay(int milliseconds);
+    // Offers back the work a run that ended abnormally left; scheduled at start-up.
+    void offer_recovery();
 
     // Placing the pane divider so that the top pane shows all it holds when possible, keeping
     // at least 230 pixels for the lesson table.
@@ -173,11 +181,15 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_layout();
     void connect_actions();
     void first_run_school_prompt();
+    // Installs a project read from a file into the window; false (after an error box titled
+    // `title`, the window unchanged) when it cannot be opened.
+    bool install_project(const Json& file, const QString& path, const QString& title);
     bool save_school_settings(const SchoolFields& school);
     bool save_instructors(const std::vector<std::string>& instructors);
     void write_back_current_program();
@@ -213,6 +225,8 @@ private:
     bool focus_mode_ = false;
     bool help_shown_at_focus_ = false;
     bool school_prompt_done_ = false;
+    bool recovery_question_open_ = false;
+    ProjectAutosave* autosave_ = nullptr;
     bool first_paint_reported_ = false;
 
     MainToolbar* toolbar_ = nullptr;

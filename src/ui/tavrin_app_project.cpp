@@ -11,6 +11,7 @@
 #include "ui/lesson_table.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
+#include "ui/project_autosave.h"
 #include "ui/tavrin_app.h"
 #include "ui/user_dialogs.h"
 
@@ -130,6 +131,7 @@ void TavrinApp::save_project_action() {
         return;
     }
     project_path_ = path;
+    autosave_->discard();
     set_status(QStringLiteral("Το έργο αποθηκεύτηκε: ") + path);
 }
 
@@ -140,16 +142,29 @@ void TavrinApp::load_project_action() {
         return;
     }
     Json file;
+    try {
+        file = read_project_file(path);
+    } catch (const std::exception& error) {
+        dialogs_->error(this, title,
+                        QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    if (install_project(file, path, title)) {
+        autosave_->discard();
+        set_status(QStringLiteral("Άνοιξε το έργο με %1 πρόγραμμα/προγράμματα: %2").arg(program_count()).arg(path));
+    }
+}
+
+bool TavrinApp::install_project(const Json& file, const QString& path, const QString& title) {
     Project project;
     std::vector<TheoryProgram> programs;
     try {
-        file = read_project_file(path);
         project = Project::from_json(file);
         programs = opened_theory_programs(file);
     } catch (const std::exception& error) {
         dialogs_->error(this, title,
                         QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ") + QString::fromUtf8(error.what()));
-        return;
+        return false;
     }
     // Every category is checked before anything in the window changes.
     const std::vector<std::string> unknown = unknown_training_categories(file, catalogue_);
@@ -161,7 +176,7 @@ void TavrinApp::load_project_action() {
         dialogs_->error(this, title,
                         QStringLiteral("Το έργο περιέχει άγνωστο είδος εκπαίδευσης: ") +
                             names.join(QStringLiteral(", ")));
-        return;
+        return false;
     }
 
     const Json student = project.student.to_json();
@@ -177,7 +192,53 @@ void TavrinApp::load_project_action() {
     project_path_ = path;
     update_generated_document_buttons();
     update_multi_category_indicator();
-    set_status(QStringLiteral("Άνοιξε το έργο με %1 πρόγραμμα/προγράμματα: %2").arg(program_count()).arg(path));
+    return true;
+}
+
+void TavrinApp::offer_recovery() {
+    if (!autosave_->has_leftover()) {
+        return;
+    }
+    const QString title = QStringLiteral("Επαναφορά εργασίας");
+    AutosavedWork work;
+    Student student;
+    try {
+        work = ProjectAutosave::read(autosave_->file_path());
+        student = Project::from_json(work.project_file).student;
+    } catch (const std::exception& error) {
+        dialogs_->error(this, title,
+                        QStringLiteral("Βρέθηκε μη αποθηκευμένη εργασία από προηγούμενη χρήση της εφαρμογής, αλλά δεν "
+                                       "ήταν δυνατό να διαβαστεί: ") +
+                            QString::fromUtf8(error.what()));
+        autosave_->discard();
+        return;
+    }
+    const QString candidate = QString(q(student.last_name) + QLatin1Char(' ') + q(student.first_name)).trimmed();
+    QString text = QStringLiteral("Βρέθηκε μη αποθηκευμένη εργασία από την προηγούμενη χρήση της εφαρμογής, που δεν "
+                                  "τερματίστηκε κανονικά");
+    if (!candidate.isEmpty()) {
+        text += QStringLiteral(" (υποψήφιος: %1)").arg(candidate);
+    }
+    if (work.saved_at.isValid()) {
+        text += QStringLiteral(", με τελευταία αυτόματη αποθήκευση στις %1")
+                    .arg(work.saved_at.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    }
+    text += QStringLiteral(". Να επαναφερθεί;\n\nΜε «Όχι» η εργασία αυτή διαγράφεται οριστικά.");
+    // "Ναι" loses nothing here, so it is the default.
+    recovery_question_open_ = true;
+    const bool restore = dialogs_->question(this, title, text, UserDialogs::Answer::Yes);
+    recovery_question_open_ = false;
+    if (!restore) {
+        autosave_->discard();
+        set_status(QStringLiteral("Η μη αποθηκευμένη εργασία διαγράφηκε."));
+        return;
+    }
+    if (!install_project(work.project_file, work.project_path, title)) {
+        return; // the box said why; the file goes like any autosave, with a save or a normal close
+    }
+    // Still unsaved: the autosave stays until the user saves.
+    autosave_->note_edit();
+    set_status(QStringLiteral("Επαναφέρθηκε η μη αποθηκευμένη εργασία. Αποθηκεύστε το έργο για να τη διατηρήσετε."));
 }
 
 void TavrinApp::open_pdf() {
@@ -247,7 +308,8 @@ void TavrinApp::open_pdf() {
 
 void TavrinApp::clear_all() {
     if (!dialogs_->question(this, QStringLiteral("Νέο"),
-                            QStringLiteral("Να καθαριστούν όλα τα στοιχεία και οι γραμμές;"))) {
+                            QStringLiteral("Να καθαριστούν όλα τα στοιχεία και οι γραμμές;"),
+                            UserDialogs::Answer::No)) {
         return;
     }
     candidate_->clear_all();
@@ -262,6 +324,7 @@ void TavrinApp::clear_all() {
     update_source_pdf_button();
     update_generated_document_buttons();
     update_multi_category_indicator();
+    autosave_->discard();
     set_status(QStringLiteral("Νέο κενό έργο."));
 }
 

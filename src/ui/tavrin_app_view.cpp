@@ -130,6 +130,10 @@ void TavrinApp::open_saved_source_pdf() {
 }
 
 void TavrinApp::first_run_school_prompt() {
+    if (recovery_question_open_) {
+        QTimer::singleShot(250, this, &TavrinApp::first_run_school_prompt); // one box at a time
+        return;
+    }
     dialogs_->information(this, QStringLiteral("Αρχική ρύθμιση"),
                           QStringLiteral("Συμπληρώστε τα στοιχεία της σχολής που θα εμφανίζονται στα PDF και Excel."));
     edit_school_settings();

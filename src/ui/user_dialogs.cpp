@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,18 +59,18 @@ public:
         show_message(parent, QMessageBox::Critical, title, text);
     }
 
-    bool question(QWidget* parent, const QString& title, const QString& text) override {
+    bool question(QWidget* parent, const QString& title, const QString& text, Answer default_answer) override {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
         QPushButton* yes = box.addButton(YES, QMessageBox::YesRole);
         QPushButton* no = box.addButton(NO, QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(default_answer == Answer::No ? no : yes);
         box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes;
     }
 
     QString open_file(QWidget* parent, const QString& title, const QList<FileType>& types) override {
-        QFileDialog dialog(parent, title);
+        QFileDialog dialog(parent, title, start_folder());
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         prepare_file_dialog(dialog, types);
@@ -89,7 +90,7 @@ public:
 
     QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
                       const QList<FileType>& types, const QString& proposed_name) override {
-        QFileDialog dialog(parent, title);
+        QFileDialog dialog(parent, title, start_folder());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         prepare_file_dialog(dialog, types);
@@ -131,6 +132,11 @@ public:
 };
 
 } // namespace
+
+QString UserDialogs::start_folder() const {
+    const QString folder = start_folder_ ? start_folder_() : QString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
 
 QString file_type_filter(const QList<FileType>& types) {
     QStringList parts;

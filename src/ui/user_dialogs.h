@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,11 +25,22 @@ class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
 
+    // Where open and save dialogs without a folder of their own start: the folder the owner
+    // gives (the open project's), else the user's home folder, never the process's working
+    // folder.
+    void set_start_folder(std::function<QString()> folder) { start_folder_ = std::move(folder); }
+    QString start_folder() const;
+
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
-    // A yes/no question; true for "Ναι".
-    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A yes/no question; true for "Ναι". `default_answer` is the button that Return presses:
+    // "Όχι" for every question whose "Ναι" throws work away, so a stray Return keeps it.
+    enum class Answer { Yes, No };
+    virtual bool question(QWidget* parent, const QString& title, const QString& text, Answer default_answer) = 0;
+    bool question(QWidget* parent, const QString& title, const QString& text) {
+        return question(parent, title, text, Answer::Yes);
+    }
 
     // Paths chosen by the user; an empty text when the dialog was cancelled.
     virtual QString open_file(QWidget* parent, const QString& title, const QList<FileType>& types) = 0;
@@ -47,6 +59,9 @@ public:
     // A one-line text; none when cancelled.
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                             const QString& initial = {}) = 0;
+
+private:
+    std::function<QString()> start_folder_;
 };
 
 // The dialogs the user sees: Qt's own, with every button and label in Greek.

@@ -1,5 +1,6 @@
 // The edit keys and the right-click edit menu, installed once for the whole application.
 #include "ui/clipboard_support.h"
+#include "ui/smart_time_entry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,11 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +169,84 @@ TEST_F(ClipboardTest, EditMenuOpensOnlyOnEditableFieldsAndActsOnTheClickedOne) {
     QTest::mouseClick(area_->viewport(), Qt::RightButton);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(area_->hasFocus());
+}
+
+// A text area that takes the clipboard's place in a paste the way another application can on
+// X11: whatever hands it a clipboard mime object sees that object replaced under its feet. Our
+// paste must never get here.
+class ClipboardRaceArea : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    int mime_inserts = 0;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        ++mime_inserts;
+        QGuiApplication::clipboard()->setText(QStringLiteral("άλλη εφαρμογή")); // frees `source`
+        (void)source;
+    }
+};
+
+TEST_F(ClipboardTest, PasteInsertsTheClipboardTextInEveryKindOfField) {
+    auto* editable = new QComboBox(window_.get());
+    editable->setEditable(true);
+    auto* race_area = new ClipboardRaceArea(QStringLiteral("αρχή "), window_.get());
+    auto* rich = new QTextEdit(window_.get());
+    auto* time = new korvel::ui::SmartTimeEntry(window_.get());
+    for (QWidget* w : std::initializer_list<QWidget*>{editable, race_area, rich, time}) {
+        window_->layout()->addWidget(w);
+        w->show();
+    }
+    QAction* menu_paste = support_->menu()->findChild<QAction*>(QStringLiteral("edit_paste"));
+    ASSERT_NE(menu_paste, nullptr);
+
+    struct Case {
+        QWidget* field;
+        std::function<QString()> text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {entry_, [&] { return entry_->text(); }, QStringLiteral("Καλημέραπρόχειρο")},
+        {editable, [&] { return editable->currentText(); }, QStringLiteral("πρόχειρο")},
+        {race_area, [&] { return race_area->toPlainText(); }, QStringLiteral("αρχή πρόχειρο")},
+        {rich, [&] { return rich->toPlainText(); }, QStringLiteral("πρόχειρο")},
+    };
+    for (const bool by_menu : {false, true}) {
+        for (const Case& c : cases) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("πρόχειρο"));
+            if (auto* line = qobject_cast<QLineEdit*>(c.field)) {
+                line->setText(line == entry_ ? QStringLiteral("Καλημέρα") : QString());
+            } else if (auto* combo = qobject_cast<QComboBox*>(c.field)) {
+                combo->setEditText(QString());
+            } else if (c.field == race_area) {
+                race_area->setPlainText(QStringLiteral("αρχή "));
+                race_area->moveCursor(QTextCursor::End);
+            } else {
+                rich->clear();
+            }
+            QWidget* target = ClipboardSupport::editable_target(c.field);
+            target->setFocus();
+            if (by_menu) {
+                menu_paste->trigger();
+            } else {
+                QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+            }
+            // Another application takes the clipboard right after: nothing of ours holds on to
+            // what it had.
+            QGuiApplication::clipboard()->clear();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(c.text(), c.expected) << c.field->metaObject()->className() << " menu " << by_menu;
+        }
+    }
+    EXPECT_EQ(race_area->mime_inserts, 0);
+
+    // The time field tidies the pasted text once the paste is applied.
+    QGuiApplication::clipboard()->setText(QStringLiteral("0830"));
+    time->setFocus();
+    QTest::keyClick(time, Qt::Key_Insert, Qt::ShiftModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("άλλο"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(time->text(), QStringLiteral("08:30"));
 }
 
 } // namespace

@@ -198,6 +198,7 @@ TEST_F(HelperWindowTest, CredentialsAreStoredOnlyWithBothBoxesOn) {
     const auto questions = dialogs->of_kind(QStringLiteral("question"));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].title, QStringLiteral("Διαγραφή κωδικών"));
+    EXPECT_EQ(questions[1].default_button, QStringLiteral("Όχι"));
     EXPECT_EQ(questions[1].text,
               QStringLiteral("Να διαγραφούν οι αποθηκευμένοι κωδικοί Taxisnet από αυτόν τον υπολογιστή;"));
     EXPECT_FALSE(std::filesystem::exists(helper::credentials_path()));

@@ -10,6 +10,7 @@
 namespace {
 
 using korvel::testing::MainWindowTest;
+namespace ui = korvel::ui;
 
 class LessonTableTest : public MainWindowTest {
 protected:
@@ -98,6 +99,7 @@ TEST_F(LessonTableTest, OtherDatesAreReplacedOnlyAfterAYes) {
     EXPECT_EQ(dialogs_->shown.back().title, QStringLiteral("Αλλαγή ημερομηνίας"));
     EXPECT_EQ(dialogs_->shown.back().text,
               QStringLiteral("Ορισμένες από τις επόμενες γραμμές έχουν ήδη άλλη ημερομηνία. Να αντικατασταθούν;"));
+    EXPECT_EQ(dialogs_->shown.back().default_button, QStringLiteral("Όχι"));
     EXPECT_EQ(date_of(0), QStringLiteral("20/05/2025"));
     EXPECT_EQ(date_of(1), QStringLiteral("2025-05-20"));
 
@@ -106,6 +108,23 @@ TEST_F(LessonTableTest, OtherDatesAreReplacedOnlyAfterAYes) {
     EXPECT_EQ(date_of(0), QStringLiteral("22/05/2025"));
     EXPECT_EQ(date_of(2), QStringLiteral("22/05/2025"));
     EXPECT_TRUE(dialogs_->all_answers_used());
+}
+
+// After a new date the window puts the focus on the day's start field: what the user types
+// replaces the old start instead of running on after it.
+TEST_F(LessonTableTest, RedatedDayTakesTheStartTypedOverTheOldOne) {
+    fill_day(0, 20, 2);
+    ASSERT_EQ(start_of(0), QStringLiteral("08:00"));
+    dialogs_->answer_yes();
+    pick_date(0, 22, 2);
+    ASSERT_EQ(date_of(0), QStringLiteral("22/05/2025"));
+    ui::SmartTimeEntry* start = table()->start_entry(0);
+    ASSERT_TRUE(start->hasFocus());
+    EXPECT_EQ(start->selectedText(), QStringLiteral("08:00"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0900"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(start_of(0), QStringLiteral("09:00"));
+    EXPECT_EQ(start_of(1), QStringLiteral("09:45"));
 }
 
 TEST_F(LessonTableTest, KindsFollowTheLessonDays) {
@@ -141,6 +160,37 @@ TEST_F(LessonTableTest, SameInstructorOnFillsEveryRowAndOffOnlyTheOne) {
     EXPECT_EQ(window_->default_instructor(), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ"));
 }
 
+// The user types into a row's instructor and leaves it: with Tab after the completion finished
+// the name, or with a click elsewhere after typing a name of their own.
+TEST_F(LessonTableTest, TypedInstructorLeftByTabOrClickFillsEveryRow) {
+    ASSERT_TRUE(find<QCheckBox>(QStringLiteral("same_instructor"))->isChecked());
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QComboBox* row3 = table()->instructor_selector(3);
+    QTest::mouseClick(row3->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(row3->lineEdit()->hasFocus());
+    QTest::keyClicks(row3->lineEdit(), QStringLiteral("34"));
+    EXPECT_EQ(row3->currentText(), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ")); // completed inline
+    QTest::keyClick(row3->lineEdit(), Qt::Key_Tab);
+    QTest::qWait(20);
+    EXPECT_FALSE(row3->hasFocus());
+    for (int row = 0; row < table()->row_count(); ++row) {
+        EXPECT_EQ(table()->instructor(row), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ")) << row;
+    }
+    EXPECT_EQ(window_->default_instructor(), QStringLiteral("34 / Παππάς Νίκος / ΕΦΚΑ"));
+
+    QComboBox* row6 = table()->instructor_selector(6);
+    QTest::mouseClick(row6->lineEdit(), Qt::LeftButton);
+    row6->lineEdit()->selectAll();
+    QTest::keyClicks(row6->lineEdit(), QStringLiteral("Kostas K"));
+    QTest::mouseClick(table()->date_entry(1), Qt::LeftButton);
+    QTest::qWait(20);
+    ASSERT_TRUE(table()->date_entry(1)->hasFocus());
+    for (int row = 0; row < table()->row_count(); ++row) {
+        EXPECT_EQ(table()->instructor(row), QStringLiteral("Kostas K")) << row;
+    }
+}
+
 TEST_F(LessonTableTest, TurningTheOptionOnTakesTheOnlyRowInstructor) {
     QCheckBox* same = find<QCheckBox>(QStringLiteral("same_instructor"));
     same->click(); // off
@@ -159,6 +209,26 @@ TEST_F(LessonTableTest, PickingTheCategoryAgainDropsTypedValues) {
     EXPECT_EQ(table()->row_count(), 10);
     EXPECT_TRUE(date_of(0).isEmpty());
     EXPECT_TRUE(start_of(0).isEmpty());
+}
+
+// Scrolled to its last rows, the table still shows its column headers at the top.
+TEST_F(LessonTableTest, HeadersStayInSightWhileTheRowsScroll) {
+    window_->resize(1100, 700);
+    QTest::qWait(50);
+    ui::ScrollableFrame* area = table()->scroll_area();
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the table must be taller than its pane for this test";
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    const QImage image = area->viewport()->grab().toImage();
+    // Inside the first header ("ΗΜΕΡΟΜΗΝΙΑ") and inside the last one.
+    EXPECT_EQ(image.pixelColor(3, 3), QColor(QStringLiteral("#17365d")));
+    EXPECT_EQ(image.pixelColor(image.width() - 6, 3), QColor(QStringLiteral("#17365d")));
+    const QWidget* under = area->viewport()->childAt(QPoint(3, 3));
+    ASSERT_NE(under, nullptr);
+    auto* label = qobject_cast<const QLabel*>(under);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("ΗΜΕΡΟΜΗΝΙΑ"));
 }
 
 TEST_F(LessonTableTest, WheelOverTheCandidateFieldsScrollsTheTable) {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -51,10 +52,14 @@ protected:
         qunsetenv("XDG_DATA_HOME");
     }
 
-    void start_window() {
+    // `script` answers what the window asks while it starts (a recovery offer).
+    void start_window(const std::function<void(ScriptedDialogs&)>& script = {}) {
         window_.reset();
         auto dialogs = std::make_unique<ScriptedDialogs>();
         dialogs_ = dialogs.get();
+        if (script) {
+            script(*dialogs_);
+        }
         window_ =
             std::make_unique<ui::TavrinApp>(CategoryCatalogue::load_file(test_catalogue_path()), std::move(dialogs));
         window_->show();

@@ -123,6 +123,7 @@ TEST_F(MainWindowTest, NewAnsweredNoChangesNothingAndYesEmptiesAll) {
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->shown[0].title, QStringLiteral("Νέο"));
     EXPECT_EQ(dialogs_->shown[0].text, QStringLiteral("Να καθαριστούν όλα τα στοιχεία και οι γραμμές;"));
+    EXPECT_EQ(dialogs_->shown[0].default_button, QStringLiteral("Όχι")); // one Return wipes nothing
     EXPECT_EQ(field("last_name")->text(), QStringLiteral("Παπαδόπουλος"));
     EXPECT_EQ(table()->row_count(), 6);
     EXPECT_EQ(date_of(0), QStringLiteral("20/05/2025"));

@@ -171,9 +171,28 @@ protected:
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
     }
-    static void leave(QWidget* widget) {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(widget, &out);
+    // Types as a keyboard does, Greek letters included (QTest types only ASCII keys).
+    static void type_text(QWidget* widget, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &down);
+            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &up);
+        }
+    }
+    // Clicks into a typable list, types over its text and leaves it with Tab.
+    void type_and_leave(QComboBox* combo, const QString& text) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(combo->lineEdit()->hasFocus());
+        combo->lineEdit()->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+        }
+        type_text(combo->lineEdit(), text);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+        ASSERT_FALSE(combo->lineEdit()->hasFocus());
     }
     static void pick(QComboBox* combo, const QString& text) {
         const int index = combo->findText(text);
@@ -283,16 +302,14 @@ TEST_F(PracticeWindowTest, SameVehicleAndSameInstructorReachEveryRow) {
     window->add_row();
     ASSERT_EQ(window->row_count(), 3);
     // A plate typed in another letter case still brings its fleet category.
-    window->row(1).vehicle->setEditText(QStringLiteral("μοτ-55"));
-    leave(window->row(1).vehicle->lineEdit());
+    type_and_leave(window->row(1).vehicle, QStringLiteral("μοτ-55"));
     for (int r = 0; r < 3; ++r) {
         // The list may complete the typed plate to its own spelling; either way it is that plate.
         EXPECT_EQ(QString::fromStdString(window->row_lesson(r).vehicle).toUpper(), QStringLiteral("ΜΟΤ-55"));
         EXPECT_EQ(window->row_lesson(r).category, "ΜΟΤΟ A1");
     }
     // Leaving an empty vehicle list empties every row's vehicle.
-    window->row(2).vehicle->setEditText(QString());
-    leave(window->row(2).vehicle->lineEdit());
+    type_and_leave(window->row(2).vehicle, QString());
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(window->row_lesson(r).vehicle, "") << r;
     }

@@ -2,7 +2,9 @@
 #include "main_window_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QScrollBar>
 
 namespace {
 
@@ -55,6 +57,52 @@ protected:
         return values;
     }
 };
+
+// Single-file dialogs start in the open project's folder, else the home folder; never in the
+// process's working folder.
+TEST_F(ProjectFileTest, FileDialogsStartInTheProjectFolderElseHome) {
+    fill_window();
+    dialogs_->answer_path({});
+    find<QPushButton>(QStringLiteral("open_pdf"))->click(); // cancelled
+    dialogs_->answer_path({});
+    find<QPushButton>(QStringLiteral("save_project"))->click(); // cancelled
+    ASSERT_EQ(dialogs_->shown.size(), 2u);
+    EXPECT_EQ(dialogs_->shown[0].folder, QDir::homePath());
+    EXPECT_EQ(dialogs_->shown[1].folder, QDir::homePath());
+
+    ASSERT_TRUE(QDir(data_dir_.path()).mkpath(QStringLiteral("έργα")));
+    const QString folder = path("έργα");
+    dialogs_->answer_path(folder + QStringLiteral("/project.dee.json"));
+    find<QPushButton>(QStringLiteral("save_project"))->click();
+    dialogs_->answer_path({});
+    find<QPushButton>(QStringLiteral("open_project"))->click();
+    EXPECT_EQ(dialogs_->shown.back().kind, QStringLiteral("open_file"));
+    EXPECT_EQ(dialogs_->shown.back().folder, folder);
+
+    dialogs_->answer_yes();
+    find<QPushButton>(QStringLiteral("new_project"))->click();
+    dialogs_->answer_path({});
+    find<QPushButton>(QStringLiteral("open_project"))->click();
+    EXPECT_EQ(dialogs_->shown.back().folder, QDir::homePath());
+    EXPECT_TRUE(dialogs_->all_answers_used());
+}
+
+// A project opened over a table scrolled to its end shows its first rows and the headers.
+TEST_F(ProjectFileTest, OpeningAProjectShowsTheTopOfTheTable) {
+    fill_window();
+    const QString file = path("project.dee.json");
+    dialogs_->answer_path(file);
+    find<QPushButton>(QStringLiteral("save_project"))->click();
+    window_->resize(1100, 700);
+    QTest::qWait(50);
+    QScrollBar* bar = table()->scroll_area()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the table must be taller than its pane for this test";
+    bar->setValue(bar->maximum());
+    dialogs_->answer_path(file);
+    find<QPushButton>(QStringLiteral("open_project"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(bar->value(), 0);
+}
 
 TEST_F(ProjectFileTest, SaveThenOpenRestoresEveryFieldAndRow) {
     fill_window();

@@ -19,7 +19,9 @@ namespace korvel::testing {
 struct ShownDialog {
     QString kind; // "information", "warning", "error", "question", "open_file", "save_file", "folder", "text"
     QString title;
-    QString text; // the message, or for file dialogs the proposed name or the folder it opens in
+    QString text;                // the message, or for file dialogs the proposed name or the folder it opens in
+    QString default_button = {}; // questions: the button Return presses, "Ναι" or "Όχι"
+    QString folder = {};         // open and save dialogs: the folder they start in
 };
 
 class ScriptedDialogs : public ui::UserDialogs {
@@ -52,23 +54,24 @@ public:
     void error(QWidget*, const QString& title, const QString& text) override {
         shown.push_back({"error", title, text});
     }
-    bool question(QWidget*, const QString& title, const QString& text) override {
-        shown.push_back({"question", title, text});
+    using ui::UserDialogs::question;
+    bool question(QWidget*, const QString& title, const QString& text, Answer default_answer) override {
+        shown.push_back({"question", title, text, default_answer == Answer::No ? "Όχι" : "Ναι"});
         return next<bool>(false);
     }
     QString open_file(QWidget*, const QString& title, const QList<ui::FileType>&) override {
-        shown.push_back({"open_file", title, {}});
+        shown.push_back({"open_file", title, {}, {}, start_folder()});
         return next<QString>(QString());
     }
     // Records the folder it would open in as the text.
     QString open_file_in(QWidget*, const QString& title, const QList<ui::FileType>&,
                          const QString& directory) override {
-        shown.push_back({"open_file", title, directory});
+        shown.push_back({"open_file", title, directory, {}, directory});
         return next<QString>(QString());
     }
     QString save_file(QWidget*, const QString& title, const QString&, const QList<ui::FileType>&,
                       const QString& proposed_name) override {
-        shown.push_back({"save_file", title, proposed_name});
+        shown.push_back({"save_file", title, proposed_name, {}, start_folder()});
         return next<QString>(QString());
     }
     QString choose_folder(QWidget*, const QString& title) override {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -145,6 +146,26 @@ QStringList english_words(const QStringList& texts) {
         }
     }
     return found;
+}
+
+// Return presses the question's default button: "Όχι" where "Ναι" would throw work away.
+TEST(QtDialogsTest, ReturnAnswersTheDefaultButtonOfAQuestion) {
+    using Answer = korvel::ui::UserDialogs::Answer;
+    auto dialogs = korvel::ui::make_qt_user_dialogs();
+    for (const Answer default_answer : {Answer::No, Answer::Yes}) {
+        QString default_text;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->defaultButton(), nullptr);
+            default_text = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const bool yes =
+            dialogs->question(nullptr, QStringLiteral("Νέο"), QStringLiteral("Να καθαριστούν;"), default_answer);
+        EXPECT_EQ(yes, default_answer == Answer::Yes);
+        EXPECT_EQ(default_text, default_answer == Answer::Yes ? QStringLiteral("Ναι") : QStringLiteral("Όχι"));
+    }
 }
 
 TEST(QtDialogsTest, MessageBoxesAndFileDialogsSpeakOnlyGreek) {
