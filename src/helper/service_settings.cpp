@@ -1,6 +1,7 @@
 #include "helper/service_settings.h"
 
 #include "core/records.h"
+#include "helper/atomic_file.h"
 #include "helper/helper_errors.h"
 #include "helper/helper_settings.h"
 
@@ -115,6 +116,73 @@ ServiceSettings load_service_settings() {
     return load_service_settings(services_path());
 }
 
+namespace {
+
+Json read_document(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in && !in.eof()) {
+        invalid(path, "δεν μπορεί να διαβαστεί");
+    }
+    return Json::parse(text, nullptr, false);
+}
+
+} // namespace
+
+std::string quoted_service_key(std::string_view key) {
+    return "«" + std::string(key) + "»";
+}
+
+std::optional<ServiceSettings> parse_service_settings(const Json& document, std::string& reason,
+                                                      const ServiceKeyNamer& name_of) {
+    if (!document.is_object()) {
+        reason = "δεν περιέχει αντικείμενο JSON";
+        return std::nullopt;
+    }
+    ServiceSettings settings;
+    std::string why;
+    for (const char* key : {"certification_service", "driving_school_portal"}) {
+        if (!document.contains(key)) {
+            reason = "λείπει το " + name_of(key);
+            return std::nullopt;
+        }
+        std::string origin = checked_origin(document[key], why);
+        if (origin.empty()) {
+            reason = name_of(key) + ": " + why;
+            return std::nullopt;
+        }
+        (std::string_view(key) == "certification_service" ? settings.certification_service
+                                                          : settings.driving_school_portal) = std::move(origin);
+    }
+    const auto sign_in = document.find("taxisnet_sign_in");
+    if (sign_in == document.end() || !sign_in->is_array() || sign_in->empty()) {
+        reason = "το " + name_of("taxisnet_sign_in") + " πρέπει να είναι μη κενή λίστα διευθύνσεων";
+        return std::nullopt;
+    }
+    for (const auto& item : *sign_in) {
+        std::string origin = checked_origin(item, why);
+        if (origin.empty()) {
+            reason = name_of("taxisnet_sign_in") + ": " + why;
+            return std::nullopt;
+        }
+        settings.taxisnet_sign_in.push_back(std::move(origin));
+    }
+    if (const auto drivers = document.find("drivers"); drivers != document.end()) {
+        if (!drivers->is_object()) {
+            reason = "το «drivers» πρέπει να είναι αντικείμενο";
+            return std::nullopt;
+        }
+        for (const auto& [browser, executable] : drivers->items()) {
+            if (!executable.is_string()) {
+                reason = "«drivers»: η τιμή του «" + browser + "» δεν είναι κείμενο";
+                return std::nullopt;
+            }
+            settings.drivers[browser] = executable.get<std::string>();
+        }
+    }
+    return settings;
+}
+
 ServiceSettings load_service_settings(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -122,51 +190,43 @@ ServiceSettings load_service_settings(const std::filesystem::path& path) {
                               "». Συμπληρώστε σε αυτό τις διευθύνσεις της υπηρεσίας βεβαίωσης, της σύνδεσης "
                               "Taxisnet και της υπηρεσίας σχολών οδηγών.");
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
-        invalid(path, "δεν μπορεί να διαβαστεί");
-    }
-    const Json document = Json::parse(text, nullptr, false);
-    if (!document.is_object()) {
-        invalid(path, "δεν περιέχει αντικείμενο JSON");
-    }
-    ServiceSettings settings;
     std::string reason;
-    for (const char* key : {"certification_service", "driving_school_portal"}) {
-        if (!document.contains(key)) {
-            invalid(path, std::string("λείπει το «") + key + "»");
-        }
-        std::string origin = checked_origin(document[key], reason);
-        if (origin.empty()) {
-            invalid(path, std::string("«") + key + "»: " + reason);
-        }
-        (std::string_view(key) == "certification_service" ? settings.certification_service
-                                                          : settings.driving_school_portal) = std::move(origin);
+    std::optional<ServiceSettings> settings = parse_service_settings(read_document(path), reason);
+    if (!settings) {
+        invalid(path, reason);
     }
-    const auto sign_in = document.find("taxisnet_sign_in");
-    if (sign_in == document.end() || !sign_in->is_array() || sign_in->empty()) {
-        invalid(path, "το «taxisnet_sign_in» πρέπει να είναι μη κενή λίστα διευθύνσεων");
+    return std::move(*settings);
+}
+
+Json read_service_settings_document(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return Json::object();
     }
-    for (const auto& item : *sign_in) {
-        std::string origin = checked_origin(item, reason);
-        if (origin.empty()) {
-            invalid(path, "«taxisnet_sign_in»: " + reason);
-        }
-        settings.taxisnet_sign_in.push_back(std::move(origin));
+    try {
+        Json document = read_document(path);
+        return document.is_object() ? document : Json::object();
+    } catch (const AutomationError&) {
+        return Json::object();
     }
-    if (const auto drivers = document.find("drivers"); drivers != document.end()) {
-        if (!drivers->is_object()) {
-            invalid(path, "το «drivers» πρέπει να είναι αντικείμενο");
-        }
-        for (const auto& [browser, executable] : drivers->items()) {
-            if (!executable.is_string()) {
-                invalid(path, "«drivers»: η τιμή του «" + browser + "» δεν είναι κείμενο");
-            }
-            settings.drivers[browser] = executable.get<std::string>();
-        }
+}
+
+ServiceSettings save_service_settings(const std::filesystem::path& path, const std::string& certification_service,
+                                      const std::vector<std::string>& taxisnet_sign_in,
+                                      const std::string& driving_school_portal, const ServiceKeyNamer& name_of) {
+    // What else the file holds (a school's "drivers") stays; the three addresses are replaced.
+    Json document = read_service_settings_document(path);
+    document["certification_service"] = certification_service;
+    document["taxisnet_sign_in"] = taxisnet_sign_in;
+    document["driving_school_portal"] = driving_school_portal;
+    std::string reason;
+    std::optional<ServiceSettings> settings = parse_service_settings(document, reason, name_of);
+    if (!settings) {
+        throw AutomationError(reason);
     }
-    return settings;
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    write_file_atomically(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    return std::move(*settings);
 }
 
 } // namespace korvel::helper
