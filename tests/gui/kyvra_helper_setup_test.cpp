@@ -4,6 +4,7 @@
 
 #include "helper/browser_preference.h"
 #include "helper/credential_store.h"
+#include "helper/helper_errors.h"
 #include "helper/service_settings.h"
 #include "helper_window_fixture.h"
 #include "ui/service_settings_dialog.h"
@@ -211,7 +212,7 @@ TEST_F(HelperSetupTest, StatusLineKeepsTheHeightOfItsTextUnderALongLog) {
         SCOPED_TRACE(edition.pro_build ? "pro" : "basic");
         open_window(edition);
         app->root()->resize(760, 690);
-        runs.script = [](helper::AutomationInputs& inputs) {
+        runs.script = [](helper::AutomationInputs& inputs) -> helper::AutomationResult {
             for (int i = 0; i < 300; ++i) {
                 inputs.status("Μετάβαση στο επόμενο βήμα (" + std::to_string(i) + ")…");
             }
