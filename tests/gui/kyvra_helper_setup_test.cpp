@@ -49,7 +49,13 @@ protected:
         } else if (auto* area = qobject_cast<QPlainTextEdit*>(focused)) {
             area->selectAll();
         }
-        QTest::keyClicks(focused, text);
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                QTest::keyClick(focused, Qt::Key_Return);
+            }
+            QTest::keyClicks(focused, lines[i]);
+        }
         QTest::keyClick(focused, Qt::Key_Tab);
     }
 };
