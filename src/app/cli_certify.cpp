@@ -13,6 +13,7 @@
 #include "app/cli_registry.h"
 #include "core/json_file.h"
 #include "core/records.h"
+#include "helper/browser_detection.h"
 #include "helper/connected_job.h"
 #include "helper/credential_store.h"
 #include "helper/helper_errors.h"
@@ -240,7 +241,7 @@ int certify_command(const std::vector<std::string>& args) {
         }
         inputs.pdf_path = validate_pdf(pdf);
         inputs.edition = arguments->edition == "pro" ? PRO_EDITION : BASIC_EDITION;
-        inputs.browser_name = arguments->browser;
+        inputs.browser_name = browser_name_from_alias(arguments->browser);
         inputs.headless = arguments->headless;
         inputs.fill_credentials = !arguments->manual_login;
         Credentials credentials = take_credentials(inputs.fill_credentials);

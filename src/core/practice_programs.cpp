@@ -1,6 +1,7 @@
 #include "core/practice_programs.h"
 
 #include "core/practice_rules.h"
+#include "core/text_join.h"
 
 #include <QString>
 
@@ -17,20 +18,6 @@ QString qt(std::string_view text) {
 
 std::string upper(std::string_view text) {
     return qt(trimmed(text)).toUpper().toStdString();
-}
-
-std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (part.empty()) {
-            continue;
-        }
-        if (!out.empty()) {
-            out += separator;
-        }
-        out += part;
-    }
-    return out;
 }
 
 // A flat lesson goes to the first program whose protocol number it carries or, failing that
@@ -144,7 +131,7 @@ std::vector<FlatPracticeLesson> flatten_practice_lessons(const std::vector<Pract
 
 std::string practice_program_label(const PracticeProgram& program, int index) {
     const std::string details =
-        join_present({trimmed(program.protocol_number), trimmed(program.requested_category)}, " - ");
+        join_non_empty({trimmed(program.protocol_number), trimmed(program.requested_category)}, " - ");
     const std::string number = "Πρακτικά " + std::to_string(index + 1);
     return details.empty() ? number : number + ": " + details;
 }

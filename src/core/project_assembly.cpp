@@ -1,25 +1,13 @@
 #include "core/project_assembly.h"
 
+#include "core/text_join.h"
+
 #include <QRegularExpression>
 #include <QString>
 
 namespace korvel {
 
 namespace {
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (part.empty()) {
-            continue;
-        }
-        if (!out.empty()) {
-            out += separator;
-        }
-        out += part;
-    }
-    return out;
-}
 
 QString qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -54,9 +42,9 @@ Project assemble_project(const WindowState& state) {
         raws.push_back(entry.protocol_raw);
     }
     student.protocol_entries = project.protocol_entries;
-    student.protocol_number = join(numbers, " | ");
-    student.requested_category = join(categories, " / ");
-    student.protocol_raw = join(raws, "\n");
+    student.protocol_number = join_non_empty(numbers, " | ");
+    student.requested_category = join_non_empty(categories, " / ");
+    student.protocol_raw = join_non_empty(raws, "\n");
     project.student = std::move(student);
 
     project.practice_programs = state.practice_programs;
@@ -81,9 +69,9 @@ Project assemble_project(const WindowState& state) {
 std::string protocol_summary(const std::vector<TheoryProgram>& programs) {
     std::vector<std::string> texts;
     for (const TheoryProgram& program : programs) {
-        texts.push_back(join({trimmed(program.protocol_number), trimmed(program.requested_category)}, " - "));
+        texts.push_back(join_non_empty({trimmed(program.protocol_number), trimmed(program.requested_category)}, " - "));
     }
-    return join(texts, " | ");
+    return join_non_empty(texts, " | ");
 }
 
 std::string safe_filename_part(std::string_view text, std::string_view fallback) {
@@ -112,7 +100,7 @@ std::string suggested_filename(std::string_view last_name, const std::vector<The
         const std::string requested = trimmed(program.requested_category);
         categories.push_back(requested.empty() ? trimmed(program.training_category) : requested);
     }
-    std::string joined = join(categories, "_");
+    std::string joined = join_non_empty(categories, "_");
     if (joined.empty()) {
         joined = "Προγραμμα";
     }

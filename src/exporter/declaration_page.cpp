@@ -1,5 +1,6 @@
 #include "exporter/declaration_page.h"
 
+#include "core/text_join.h"
 #include "exporter/pdf_export_error.h"
 #include "exporter/utf8_path.h"
 
@@ -17,20 +18,6 @@ constexpr double RIGHT = PAGE_WIDTH - MARGIN; // 818
 // Cell text sits inside the cell by 3 left, 4 top, 3 right and 3 bottom.
 PdfRect inset(const PdfRect& cell) {
     return {cell.x0 + 3, cell.y0 + 4, cell.x1 - 3, cell.y1 - 3};
-}
-
-std::string join_non_empty(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (part.empty()) {
-            continue;
-        }
-        if (!out.empty()) {
-            out += separator;
-        }
-        out += part;
-    }
-    return out;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "exporter/document_project.h"
 
+#include "core/text_join.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -15,20 +17,6 @@ namespace {
 
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (part.empty()) {
-            continue;
-        }
-        if (!out.empty()) {
-            out += separator;
-        }
-        out += part;
-    }
-    return out;
 }
 
 // "8:05" or "08:05"; nothing else in the text.
@@ -268,9 +256,9 @@ std::vector<DocumentProtocolEntry> protocol_entries(const Project& project) {
 std::string protocol_summary(const Project& project) {
     std::vector<std::string> parts;
     for (const DocumentProtocolEntry& entry : protocol_entries(project)) {
-        parts.push_back(join({entry.protocol_number, entry.requested_category}, " - "));
+        parts.push_back(join_non_empty({entry.protocol_number, entry.requested_category}, " - "));
     }
-    return join(parts, " | ");
+    return join_non_empty(parts, " | ");
 }
 
 int total_teaching_hours(const Project& project) {
@@ -292,8 +280,8 @@ std::vector<std::string> stamp_lines(const Project& project) {
     std::vector<std::string> lines = {
         safe_text(school.school_name),
         safe_text(school.school_address),
-        join({labelled("ΤΗΛ: ", school.school_phone), labelled("EMAIL: ", school.school_email)}, " | "),
-        join({labelled("ΑΦΜ: ", school.school_afm), labelled("ΔΟΥ: ", school.school_doy)}, " | "),
+        join_non_empty({labelled("ΤΗΛ: ", school.school_phone), labelled("EMAIL: ", school.school_email)}, " | "),
+        join_non_empty({labelled("ΑΦΜ: ", school.school_afm), labelled("ΔΟΥ: ", school.school_doy)}, " | "),
         labelled("ΑΡ. ΑΔΕΙΩΝ: ", school.school_licences),
     };
     const QStringList extra = qt(school.school_stamp_extra).split(QChar(u'\n'));

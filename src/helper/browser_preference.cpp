@@ -47,20 +47,24 @@ std::string normalize_browser_name(const Json& value) {
                              : std::string(DEFAULT_BROWSER);
 }
 
-std::string load_default_browser(std::string_view product_id) {
+std::optional<std::string> load_stored_browser(std::string_view product_id) {
     const Json document = read_preferences();
     if (!document.is_object()) {
-        return std::string(DEFAULT_BROWSER);
+        return std::nullopt;
     }
     const auto browsers = document.find("browsers");
-    if (browsers == document.end()) {
-        return std::string(DEFAULT_BROWSER);
-    }
-    if (!browsers->is_object()) {
-        return std::string(DEFAULT_BROWSER);
+    if (browsers == document.end() || !browsers->is_object()) {
+        return std::nullopt;
     }
     const auto entry = browsers->find(std::string(product_id));
-    return entry == browsers->end() ? std::string(DEFAULT_BROWSER) : normalize_browser_name(*entry);
+    if (entry == browsers->end()) {
+        return std::nullopt;
+    }
+    return normalize_browser_name(*entry);
+}
+
+std::string load_default_browser(std::string_view product_id) {
+    return load_stored_browser(product_id).value_or(std::string(DEFAULT_BROWSER));
 }
 
 void save_default_browser(std::string_view product_id, std::string_view browser_name) {

@@ -16,7 +16,12 @@ namespace korvel::helper {
 namespace {
 
 constexpr const char* DESCRIPTION = "KyvraPdfHelper Taxisnet credentials";
+#ifdef _WIN32
 constexpr const char* ENCRYPT_FAILED = "Τα Windows δεν μπόρεσαν να κρυπτογραφήσουν τους κωδικούς.";
+#else
+// Elsewhere the key is the user account's own key file, not a service of the system.
+constexpr const char* ENCRYPT_FAILED = "Ο λογαριασμός χρήστη δεν μπόρεσε να κρυπτογραφήσει τους κωδικούς.";
+#endif
 constexpr const char* DECRYPT_FAILED = "Οι αποθηκευμένοι κωδικοί δεν μπόρεσαν να αποκρυπτογραφηθούν.";
 constexpr const char* INVALID = "Οι αποθηκευμένοι κωδικοί είναι κατεστραμμένοι ή μη έγκυροι.";
 constexpr const char* DELETE_FAILED = "Δεν ήταν δυνατή η διαγραφή των αποθηκευμένων κωδικών.";

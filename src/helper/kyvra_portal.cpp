@@ -54,6 +54,32 @@ const char* const RESULT_LINKS =
 const char* const FILTER_FIELD = "input[matinput][name='textSearch'], input[name='textSearch']";
 const char* const SPINNERS = "mat-spinner, mat-progress-spinner, .mat-mdc-progress-spinner";
 
+std::string digits_of(std::string_view text) {
+    std::string digits;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    return digits;
+}
+
+// Whether `text` holds `tax_digits` as a number of its own (not inside a longer run of digits).
+bool shows_tax_number(const std::string& text, const std::string& tax_digits) {
+    std::string run;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            run += text[i];
+            continue;
+        }
+        if (run == tax_digits) {
+            return true;
+        }
+        run.clear();
+    }
+    return false;
+}
+
 // Signed in: the portal's own pages, not its sign-in page nor the TAXISnet hand-back on the way in.
 bool is_portal_address(const std::string& url) {
     return contains(url, "/driving-school") && !contains(url, "login") && !contains(url, "oauth2");
@@ -510,31 +536,57 @@ bool KyvraAutomation::choose_candidate(std::string query, const std::string& tax
         throw AutomationError("Δεν βρέθηκε μαθητής με τα στοιχεία αναζήτησης.");
     }
 
+    const auto label_of = [](const Element& link, std::size_t index) {
+        std::string label;
+        try {
+            const auto rows = link.find_elements(By::XPath, "ancestor::tr[1]");
+            label = collapse_space(rows.empty() ? link.text() : rows.front().text());
+        } catch (const webdriver::WebDriverError&) {
+            try {
+                label = collapse_space(link.text());
+            } catch (const webdriver::WebDriverError&) {
+            }
+        }
+        return label.empty() ? "Αποτέλεσμα " + std::to_string(index + 1) : label;
+    };
+    // With the candidate's tax number known, a row must show it before anything is chosen without
+    // the user: a surname alone matches other people.
+    const std::string tax_digits = digits_of(tax_id);
+    std::vector<PromptOption> matching;
+    std::vector<PromptOption> others;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const std::string label = label_of(results[i], i);
+        const std::string address = link_address(results[i]);
+        if (!tax_digits.empty() && shows_tax_number(label, tax_digits)) {
+            matching.push_back({"✓ Ίδιο Α.Φ.Μ. — " + label, address});
+        } else {
+            others.push_back({label, address});
+        }
+    }
+
     std::string chosen;
-    if (results.size() == 1) {
+    if (results.size() == 1 && (tax_digits.empty() || !matching.empty())) {
         chosen = link_address(results.front());
     } else {
-        std::vector<PromptOption> options;
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            const Element& link = results[i];
-            std::string label;
-            try {
-                const auto rows = link.find_elements(By::XPath, "ancestor::tr[1]");
-                label = collapse_space(rows.empty() ? link.text() : rows.front().text());
-            } catch (const webdriver::WebDriverError&) {
-                try {
-                    label = collapse_space(link.text());
-                } catch (const webdriver::WebDriverError&) {
-                }
-            }
-            if (label.empty()) {
-                label = "Αποτέλεσμα " + std::to_string(i + 1);
-            }
-            options.push_back({label, link_address(link)});
+        std::string message;
+        if (tax_digits.empty()) {
+            message = "Βρέθηκαν περισσότερες από μία εγγραφές. Επιλέξτε τον σωστό μαθητή:";
+        } else if (matching.empty()) {
+            message = std::string(results.size() == 1 ? "Βρέθηκε μία εγγραφή, αλλά δεν"
+                                                      : "Βρέθηκαν περισσότερες από μία εγγραφές, αλλά καμία δεν") +
+                      " έχει το Α.Φ.Μ. " + tax_id +
+                      " του μαθητή. Ελέγξτε τα στοιχεία πριν επιλέξετε· αν κανένα δεν ταιριάζει, πατήστε "
+                      "«Ακύρωση»:";
+        } else {
+            message = "Βρέθηκαν περισσότερες από μία εγγραφές. Πρώτη, με «✓», είναι η εγγραφή με το Α.Φ.Μ. " + tax_id +
+                      " του μαθητή. Επιλέξτε τον σωστό μαθητή:";
         }
-        const auto answer = ask(std::make_shared<UiPrompt>(
-            "choice", "Επιλογή μαθητή",
-            "Βρέθηκαν περισσότερες από μία εγγραφές. Επιλέξτε τον σωστό μαθητή:", std::move(options)));
+        std::vector<PromptOption> options = std::move(matching);
+        for (const PromptOption& option : others) {
+            options.push_back(option);
+        }
+        const auto answer =
+            ask(std::make_shared<UiPrompt>("choice", "Επιλογή μαθητή", std::move(message), std::move(options)));
         if (!answer) {
             return false;
         }

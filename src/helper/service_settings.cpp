@@ -2,6 +2,7 @@
 
 #include "core/json_file.h"
 #include "core/records.h"
+#include "helper/atomic_file.h"
 #include "helper/helper_errors.h"
 #include "helper/helper_settings.h"
 
@@ -116,13 +117,10 @@ ServiceSettings load_service_settings() {
     return load_service_settings(services_path());
 }
 
-ServiceSettings load_service_settings(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        throw AutomationError("Λείπει το αρχείο ρυθμίσεων υπηρεσιών «" + path_utf8(path) +
-                              "». Συμπληρώστε σε αυτό τις διευθύνσεις της υπηρεσίας βεβαίωσης, της σύνδεσης "
-                              "Taxisnet και της υπηρεσίας σχολών οδηγών.");
-    }
+namespace {
+
+// A text that is not JSON comes back as a discarded value, which the checks refuse as not an object.
+Json read_document(const std::filesystem::path& path) {
     const FileBytes file = read_bounded_file(path);
     if (file.problem == JsonFileRead::TOO_LARGE) {
         invalid(path, "είναι μεγαλύτερο από 64 MB");
@@ -130,50 +128,113 @@ ServiceSettings load_service_settings(const std::filesystem::path& path) {
     if (file.problem != JsonFileRead::NONE) {
         invalid(path, "δεν μπορεί να διαβαστεί");
     }
-    const JsonFileRead parsed = parse_json_text(file.bytes);
+    JsonFileRead parsed = parse_json_text(file.bytes);
     if (parsed.problem == JsonFileRead::TOO_DEEP) {
         invalid(path, "έχει περισσότερα από 512 επίπεδα εμφώλευσης");
     }
-    const Json& document = parsed.value;
+    return std::move(parsed.value);
+}
+
+} // namespace
+
+std::string quoted_service_key(std::string_view key) {
+    return "«" + std::string(key) + "»";
+}
+
+std::optional<ServiceSettings> parse_service_settings(const Json& document, std::string& reason,
+                                                      const ServiceKeyNamer& name_of) {
     if (!document.is_object()) {
-        invalid(path, "δεν περιέχει αντικείμενο JSON");
+        reason = "δεν περιέχει αντικείμενο JSON";
+        return std::nullopt;
     }
     ServiceSettings settings;
-    std::string reason;
+    std::string why;
     for (const char* key : {"certification_service", "driving_school_portal"}) {
         if (!document.contains(key)) {
-            invalid(path, std::string("λείπει το «") + key + "»");
+            reason = "λείπει το " + name_of(key);
+            return std::nullopt;
         }
-        std::string origin = checked_origin(document[key], reason);
+        std::string origin = checked_origin(document[key], why);
         if (origin.empty()) {
-            invalid(path, std::string("«") + key + "»: " + reason);
+            reason = name_of(key) + ": " + why;
+            return std::nullopt;
         }
         (std::string_view(key) == "certification_service" ? settings.certification_service
                                                           : settings.driving_school_portal) = std::move(origin);
     }
     const auto sign_in = document.find("taxisnet_sign_in");
     if (sign_in == document.end() || !sign_in->is_array() || sign_in->empty()) {
-        invalid(path, "το «taxisnet_sign_in» πρέπει να είναι μη κενή λίστα διευθύνσεων");
+        reason = "το " + name_of("taxisnet_sign_in") + " πρέπει να είναι μη κενή λίστα διευθύνσεων";
+        return std::nullopt;
     }
     for (const auto& item : *sign_in) {
-        std::string origin = checked_origin(item, reason);
+        std::string origin = checked_origin(item, why);
         if (origin.empty()) {
-            invalid(path, "«taxisnet_sign_in»: " + reason);
+            reason = name_of("taxisnet_sign_in") + ": " + why;
+            return std::nullopt;
         }
         settings.taxisnet_sign_in.push_back(std::move(origin));
     }
     if (const auto drivers = document.find("drivers"); drivers != document.end()) {
         if (!drivers->is_object()) {
-            invalid(path, "το «drivers» πρέπει να είναι αντικείμενο");
+            reason = "το «drivers» πρέπει να είναι αντικείμενο";
+            return std::nullopt;
         }
         for (const auto& [browser, executable] : drivers->items()) {
             if (!executable.is_string()) {
-                invalid(path, "«drivers»: η τιμή του «" + browser + "» δεν είναι κείμενο");
+                reason = "«drivers»: η τιμή του «" + browser + "» δεν είναι κείμενο";
+                return std::nullopt;
             }
             settings.drivers[browser] = executable.get<std::string>();
         }
     }
     return settings;
+}
+
+ServiceSettings load_service_settings(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        throw AutomationError("Λείπει το αρχείο ρυθμίσεων υπηρεσιών «" + path_utf8(path) +
+                              "». Συμπληρώστε σε αυτό τις διευθύνσεις της υπηρεσίας βεβαίωσης, της σύνδεσης "
+                              "Taxisnet και της υπηρεσίας σχολών οδηγών.");
+    }
+    std::string reason;
+    std::optional<ServiceSettings> settings = parse_service_settings(read_document(path), reason);
+    if (!settings) {
+        invalid(path, reason);
+    }
+    return std::move(*settings);
+}
+
+Json read_service_settings_document(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return Json::object();
+    }
+    try {
+        Json document = read_document(path);
+        return document.is_object() ? document : Json::object();
+    } catch (const AutomationError&) {
+        return Json::object();
+    }
+}
+
+ServiceSettings save_service_settings(const std::filesystem::path& path, const std::string& certification_service,
+                                      const std::vector<std::string>& taxisnet_sign_in,
+                                      const std::string& driving_school_portal, const ServiceKeyNamer& name_of) {
+    // What else the file holds (a school's "drivers") stays; the three addresses are replaced.
+    Json document = read_service_settings_document(path);
+    document["certification_service"] = certification_service;
+    document["taxisnet_sign_in"] = taxisnet_sign_in;
+    document["driving_school_portal"] = driving_school_portal;
+    std::string reason;
+    std::optional<ServiceSettings> settings = parse_service_settings(document, reason, name_of);
+    if (!settings) {
+        throw AutomationError(reason);
+    }
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    write_file_atomically(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    return std::move(*settings);
 }
 
 } // namespace korvel::helper

@@ -13,6 +13,7 @@
 // as a cancel, and the browser session it ends with is quit as soon as the run returns, because
 // no window is left to hand it to.
 
+#include "helper/browser_detection.h"
 #include "helper/connected_job.h"
 #include "helper/helper_records.h"
 #include "helper/kyvra_automation.h"
@@ -56,10 +57,12 @@ public:
 
     // Fills `root` (a top-level QWidget): sets its layout, title, minimum size and close handling.
     // `factory` empty: helper::make_kyvra_automation. `dialogs` empty: the Qt dialogs.
+    // `browser_search` empty: PATH and the browsers' usual places, as the run looks for them.
     KyvraHelperApp(QWidget* root, const helper::EditionConfig& edition,
                    std::optional<helper::ConnectedJob> connected_job = std::nullopt,
                    Completion completion_callback = {}, helper::AutomationFactory factory = {},
-                   std::shared_ptr<UserDialogs> dialogs = nullptr);
+                   std::shared_ptr<UserDialogs> dialogs = nullptr,
+                   std::optional<helper::BrowserSearch> browser_search = std::nullopt);
     ~KyvraHelperApp() override;
 
     QWidget* root() const { return root_; }
@@ -74,6 +77,10 @@ public:
     const std::optional<std::filesystem::path>& last_verified_pdf() const { return last_verified_pdf_; }
     bool holds_browser_session() const { return driver_ != nullptr; }
     void set_url_opener(UrlOpener opener) { open_url_ = std::move(opener); }
+    // The browser the list has chosen, one of SUPPORTED_BROWSERS.
+    std::string chosen_browser() const;
+    // Opens "Ρυθμίσεις υπηρεσιών" (window-modal, not waited for); `problem` is shown above the fields.
+    void open_service_settings(const QString& problem = {});
 
     // The newest PDF (by modification time) directly inside `folder` whose first bytes are
     // "%PDF-", as an absolute path; nothing when there is none or the folder cannot be listed.
@@ -94,6 +101,11 @@ private:
     void fill_credentials_toggled(bool on);
     void delete_stored_credentials();
     void browser_picked();
+    void show_chosen_browser(const std::string& browser);
+    // Marks the browsers that are not installed and, when no choice is stored and Firefox is
+    // missing, chooses the first installed one.
+    void mark_installed_browsers();
+    void check_service_settings();
     void apply_connected_job();
 
     void choose_pdf();
@@ -126,6 +138,7 @@ private:
     helper::AutomationFactory factory_;
     std::shared_ptr<UserDialogs> dialogs_;
     UrlOpener open_url_;
+    helper::BrowserSearch browser_search_;
 
     std::shared_ptr<HelperEventQueue> events_;
     std::shared_ptr<webdriver::Session> driver_;
@@ -146,6 +159,7 @@ private:
     QPushButton* upload_only_button_ = nullptr;
     QPushButton* close_browser_button_ = nullptr;
     QPushButton* open_verified_button_ = nullptr;
+    QPushButton* services_button_ = nullptr;
     QLabel* status_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
 };

@@ -161,8 +161,9 @@ TEST_F(CliCertify, credentialFormOnAnotherHostEndsWithTheMessage) {
     settings["taxisnet_sign_in"] = Json::array({"https://www1.gsis.gr"});
     std::ofstream(std::filesystem::path(home_.path().toStdString()) / "config" / "KyvraPdfHelper" / "services.json")
         << settings.dump();
+    // "chromium" is the Linux name of the browser that "Chrome" drives.
     const CliResult run =
-        certify({QString::fromStdString(pdf_), "--browser", "Chrome", "--edition", "basic", "--headless"});
+        certify({QString::fromStdString(pdf_), "--browser", "chromium", "--edition", "basic", "--headless"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Η σελίδα σύνδεσης δεν βρίσκεται σε επίσημη διεύθυνση Taxisnet (" +
                            services().taxisnet_origin() +

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace korvel::helper {
@@ -487,4 +488,93 @@ TEST_F(PortalUpload, aHandedOverDeclarationIsCertifiedThenAttachedWithTheSameTax
     EXPECT_TRUE(received.attachment_bytes == certified);
     EXPECT_EQ(received.attachment_file_name, outcome.result->verified_pdf.filename().string());
     EXPECT_EQ(received.attachment_type, TYPE_KOK);
+}
+
+// With the candidate's tax number known, the row that shows it comes first, marked, and the
+// question says so; the upload goes to the row the user picked.
+TEST_F(PortalUpload, theRowWithTheKnownTaxNumberComesFirstAndMarked) {
+    fake::FakeConfig config;
+    config.candidates = {{"2001", "ΙΩΑΝΝΟΥ", "ΜΑΡΙΑ", "100000001"},
+                         {"2002", "ΙΩΑΝΝΟΥ", "ΕΛΕΝΗ", "100000002"},
+                         {"2003", "ΙΩΑΝΝΟΥ", "ΣΟΦΙΑ", "100000003"}};
+    services_.set_config(config);
+    inputs_.connected_surname = "ΙΩΑΝΝΟΥ";
+    inputs_.connected_tax_id = "100000003";
+
+    const Outcome outcome = run({reply("ΙΩΑΝΝΟΥ"), pick("✓")});
+
+    ASSERT_EQ(outcome.error, "");
+    ASSERT_TRUE(outcome.result);
+    EXPECT_TRUE(outcome.result->uploaded_to_student);
+    ASSERT_EQ(prompts_.size(), 2u);
+    const SeenPrompt& choice = prompts_[1];
+    EXPECT_EQ(choice.message, "Βρέθηκαν περισσότερες από μία εγγραφές. Πρώτη, με «✓», είναι η εγγραφή με το Α.Φ.Μ. "
+                              "100000003 του μαθητή. Επιλέξτε τον σωστό μαθητή:");
+    ASSERT_EQ(choice.options.size(), 3u);
+    EXPECT_EQ(choice.options[0].label, "✓ Ίδιο Α.Φ.Μ. — ΙΩΑΝΝΟΥ ΣΟΦΙΑ 100000003");
+    EXPECT_EQ(choice.options[1].label, "ΙΩΑΝΝΟΥ ΜΑΡΙΑ 100000001");
+    EXPECT_EQ(choice.options[2].label, "ΙΩΑΝΝΟΥ ΕΛΕΝΗ 100000002");
+    EXPECT_EQ(services_.received().attachment_candidate, "2003");
+}
+
+// No row shows the known tax number: the question says so before the user chooses, and even a
+// single result is not taken without the user.
+TEST_F(PortalUpload, noRowWithTheKnownTaxNumberIsSaidAndNothingIsChosenAlone) {
+    struct Case {
+        std::vector<fake::FakeCandidate> candidates;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{"2001", "ΙΩΑΝΝΟΥ", "ΜΑΡΙΑ", "100000001"}, {"2002", "ΙΩΑΝΝΟΥ", "ΕΛΕΝΗ", "100000002"}},
+         "Βρέθηκαν περισσότερες από μία εγγραφές, αλλά καμία δεν έχει το Α.Φ.Μ. 999999999 του μαθητή. Ελέγξτε τα "
+         "στοιχεία πριν επιλέξετε· αν κανένα δεν ταιριάζει, πατήστε «Ακύρωση»:"},
+        {{{"2001", "ΙΩΑΝΝΟΥ", "ΜΑΡΙΑ", "100000001"}},
+         "Βρέθηκε μία εγγραφή, αλλά δεν έχει το Α.Φ.Μ. 999999999 του μαθητή. Ελέγξτε τα στοιχεία πριν επιλέξετε· αν "
+         "κανένα δεν ταιριάζει, πατήστε «Ακύρωση»:"},
+    };
+    for (const Case& c : cases) {
+        fake::FakeConfig config;
+        config.candidates = c.candidates;
+        services_.set_config(config);
+        services_.reset();
+        prompts_.clear();
+        inputs_.connected_surname = "ΙΩΑΝΝΟΥ";
+        inputs_.connected_tax_id = "999999999";
+
+        const Outcome outcome = run({reply("ΙΩΑΝΝΟΥ"), reply(std::nullopt)});
+
+        ASSERT_EQ(outcome.error, "");
+        ASSERT_TRUE(outcome.result);
+        EXPECT_FALSE(outcome.result->uploaded_to_student);
+        EXPECT_EQ(outcome.result->message, "Η μεταφόρτωση ακυρώθηκε.");
+        ASSERT_EQ(prompts_.size(), 2u);
+        EXPECT_EQ(prompts_[1].kind, "choice");
+        EXPECT_EQ(prompts_[1].message, c.message);
+        EXPECT_EQ(prompts_[1].options.size(), c.candidates.size());
+        EXPECT_EQ(services_.received().attachment_candidate, "");
+    }
+}
+
+// The row the user chose is gone from the list by the time the answer comes.
+TEST_F(PortalUpload, aChosenRowThatVanishedEndsTheRun) {
+    fake::FakeConfig config;
+    config.vanishing_candidate = "1002";
+    services_.set_config(config);
+    inputs_.connected_surname = "ΠΑΠΑΔΟΠΟΥΛΟΣ";
+    const Answer slow_pick = [](const UiPrompt& prompt) -> std::optional<std::string> {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        for (const auto& option : prompt.options) {
+            if (option.label.find("ΝΙΚΟΣ") != std::string::npos) {
+                return option.value;
+            }
+        }
+        return std::nullopt;
+    };
+
+    const Outcome outcome = run({reply("ΠΑΠΑΔΟΠΟΥΛΟΣ"), slow_pick});
+
+    EXPECT_EQ(outcome.error, "Η επιλεγμένη εγγραφή μαθητή δεν είναι πλέον διαθέσιμη.");
+    ASSERT_EQ(prompts_.size(), 2u);
+    EXPECT_EQ(prompts_[1].options.size(), 2u);
+    EXPECT_EQ(services_.received().attachment_candidate, "");
 }

@@ -266,6 +266,44 @@ TEST(WebDriverProcess, droppingASessionEndsDriverAndBrowser) {
     EXPECT_NE(::kill(static_cast<pid_t>(driver_pid), 0), 0);
 }
 
+// Chromium without a profile of the caller's makes its profile and socket folders in the temporary
+// folder; none of them is left there after a session, ended by quit() or dropped.
+TEST(WebDriverProcess, sessionsLeaveNothingInTheTemporaryFolder) {
+    if (!test::chromium_available()) {
+        GTEST_SKIP() << "Chromium and chromedriver are not installed";
+    }
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const bool was_set = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path().toStdString())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    for (const bool quit : {true, false}) {
+        webdriver::SessionOptions options = test::headless_chromium("unused");
+        options.arguments.pop_back(); // no --user-data-dir: the driver makes the profile, as in a run
+        options.arguments.push_back("--incognito");
+        auto session = Session::start(options);
+        session->navigate("about:blank");
+        EXPECT_FALSE(entries().empty()) << "the browser's folders are not where the test looks";
+        if (quit) {
+            session->quit();
+        }
+        session.reset();
+        EXPECT_EQ(entries(), std::vector<std::string>()) << (quit ? "after quit()" : "after dropping the session");
+    }
+    if (was_set) {
+        qputenv("TMPDIR", saved);
+    } else {
+        qunsetenv("TMPDIR");
+    }
+}
+
 TEST(WebDriverWait, evaluatesAtOnceThenPollsUntilTheTimeout) {
     int calls = 0;
     EXPECT_EQ(wait_until(1s, [&]() -> std::optional<int> { return ++calls; }), 1);

@@ -257,6 +257,12 @@ void FakeServices::Impl::install_certification() {
         std::lock_guard lock(mutex);
         res.set_content(received.to_json().dump(2), "application/json");
     });
+    // A manual session runs the helper again and again on one instance: each run starts signed out.
+    certification.Post("/__control/reset", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        forget_everything();
+        res.set_content("{}", "application/json");
+    });
     certification.Post("/__control/complete-sms", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex);
         received.sms_completed = true;

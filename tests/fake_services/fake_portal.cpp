@@ -40,6 +40,9 @@ function render(list) {
     tax.textContent = c.tax_id;
     row.appendChild(tax);
     results.appendChild(row);
+    if (c.id === VANISH) {
+      setTimeout(function () { if (row.parentNode) { row.parentNode.removeChild(row); } }, 3000);
+    }
   });
 }
 function search(query, mirror) {
@@ -201,7 +204,8 @@ void FakeServices::Impl::install_portal() {
 <input matinput type="text" name="textSearch" placeholder="Αναζήτηση">
 <mat-spinner id="spinner" style="display:none">…</mat-spinner>
 <table><tbody id="results"></tbody></table>)",
-                                 "var MIRROR=" + js_bool(config.mirror_filter) + ";" + CANDIDATES_SCRIPT));
+                                 "var MIRROR=" + js_bool(config.mirror_filter) + ";var VANISH=" +
+                                     Json(config.vanishing_candidate).dump() + ";" + CANDIDATES_SCRIPT));
     });
 
     portal.Get("/api/candidates", [this](const httplib::Request& req, httplib::Response& res) {

@@ -34,6 +34,7 @@ Json FakeConfig::to_json() const {
         {"portal_login_button", portal_login_button},
         {"candidates_entry_works", candidates_entry_works},
         {"mirror_filter", mirror_filter},
+        {"vanishing_candidate", vanishing_candidate},
         {"candidates", candidates_json},
         {"attachment_types", attachment_types},
         {"dropzone_id_without_prefix", dropzone_id_without_prefix},
@@ -71,6 +72,7 @@ FakeConfig FakeConfig::from_json(const Json& j) {
     take("portal_login_button", c.portal_login_button);
     take("candidates_entry_works", c.candidates_entry_works);
     take("mirror_filter", c.mirror_filter);
+    take("vanishing_candidate", c.vanishing_candidate);
     take("attachment_types", c.attachment_types);
     take("dropzone_id_without_prefix", c.dropzone_id_without_prefix);
     take("reject_file", c.reject_file);
@@ -285,10 +287,14 @@ void FakeServices::complete_sms() {
 
 void FakeServices::reset() {
     std::lock_guard lock(impl_->mutex);
-    impl_->received = {};
-    impl_->cookie_acknowledged = false;
-    impl_->taxis_signed_in = false;
-    impl_->portal_signed_in = false;
+    impl_->forget_everything();
+}
+
+void FakeServices::Impl::forget_everything() {
+    received = {};
+    cookie_acknowledged = false;
+    taxis_signed_in = false;
+    portal_signed_in = false;
 }
 
 } // namespace korvel::fake

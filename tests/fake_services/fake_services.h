@@ -52,7 +52,10 @@ struct FakeConfig {
     bool portal_signed_in = false;      // the sign-in address leads straight into the portal
     bool portal_login_button = true;    // "Σύνδεση μέσω Taxisnet" exists
     bool candidates_entry_works = true; // the "Διαχείριση Υποψήφιων Οδηγών" entry opens the list
-    bool mirror_filter = true;          // the typed filter is reflected in ?name=
+    // The list row of this candidate id disappears three seconds after it was shown, as when another
+    // user of the school deletes the record while the helper asks which row is meant.
+    std::string vanishing_candidate;
+    bool mirror_filter = true; // the typed filter is reflected in ?name=
     std::vector<FakeCandidate> candidates = {
         {"1001", "ΠΑΠΑΔΟΠΟΥΛΟΣ", "ΓΙΩΡΓΟΣ", "123456789"},
         {"1002", "ΠΑΠΑΔΟΠΟΥΛΟΣ", "ΝΙΚΟΣ", "987654321"},
@@ -122,7 +125,8 @@ public:
     FakeReceived received() const;
     // The user typed the one-time code: the waiting page moves on to "Αποθήκευση".
     void complete_sms();
-    // Forgets everything received and every sign-in.
+    // Forgets everything received and every sign-in (also POST <certification>/__control/reset, for
+    // a manual session that runs the helper more than once).
     void reset();
 
     // Blocks until stop() (the manual-run program).

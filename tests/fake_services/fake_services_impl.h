@@ -34,6 +34,8 @@ struct FakeServices::Impl {
     void install_certification();
     void install_taxisnet();
     void install_portal();
+    // What reset() does; the caller holds `mutex`.
+    void forget_everything();
 };
 
 // An HTML page in UTF-8 with the services' shared look.

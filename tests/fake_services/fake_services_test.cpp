@@ -3,8 +3,13 @@
 
 #include "fake_services/fake_services.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::fake;
@@ -128,4 +133,77 @@ TEST(FakeServices, portalSearchSignInAndSwitches) {
     EXPECT_NE(candidate.find("var REJECT=true;"), std::string::npos);
     EXPECT_NE(candidate.find("Μεταφόρτωση"), std::string::npos);
     EXPECT_EQ(portal.Get("/driving-school/candidates/9999/view")->status, 404);
+}
+
+TEST(FakeServices, resetForgetsSignInsAndWhatWasReceived) {
+    FakeServices services;
+    httplib::Client docs("127.0.0.1", port_of(services.certification_origin()));
+    httplib::Client taxis("127.0.0.1", port_of(services.taxisnet_origin()));
+    httplib::Client portal("127.0.0.1", port_of(services.portal_origin()));
+    taxis.Post("/oauth2/login?return_to=portal", "j_username=school&j_password=secret",
+               "application/x-www-form-urlencoded");
+    portal.Get("/oauth2/callback");
+    ASSERT_EQ(services.received().sign_ins, 1);
+    ASSERT_EQ(portal.Get("/driving-school/candidates")->status, 200);
+    ASSERT_EQ(taxis.Get("/oauth2/login?return_to=portal")->status, 302); // remembered
+
+    // A second run on the same instance starts signed out everywhere.
+    ASSERT_EQ(docs.Post("/__control/reset", "", "application/json")->status, 200);
+    EXPECT_EQ(services.received().sign_ins, 0);
+    EXPECT_FALSE(services.received().credentials_received);
+    EXPECT_NE(taxis.Get("/oauth2/login?return_to=portal")->body.find(R"(id="j_password")"), std::string::npos);
+    EXPECT_EQ(portal.Get("/driving-school/candidates")->get_header_value("Location"), "/driving-school-login");
+}
+
+TEST(FakeServices, vanishingCandidateSwitchReachesTheListPage) {
+    FakeServices services;
+    httplib::Client docs("127.0.0.1", port_of(services.certification_origin()));
+    httplib::Client portal("127.0.0.1", port_of(services.portal_origin()));
+    ASSERT_EQ(docs.Post("/__control/config", R"({"vanishing_candidate": "1002", "portal_signed_in": true})",
+                        "application/json")
+                  ->status,
+              200);
+    EXPECT_EQ(services.config().vanishing_candidate, "1002");
+    portal.Get("/driving-school-login");
+    EXPECT_NE(portal.Get("/driving-school/candidates")->body.find(R"(var VANISH="1002";)"), std::string::npos);
+}
+
+// The manual-run program ends cleanly on SIGTERM and on SIGINT, within a bounded wait.
+TEST(FakeServices, programEndsOnATerminationSignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::execl(KORVEL_FAKE_SERVICES, KORVEL_FAKE_SERVICES, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // Serving: it has printed the services' addresses.
+        std::string printed;
+        char buffer[256];
+        while (printed.find('}') == std::string::npos) {
+            const ssize_t got = ::read(out[0], buffer, sizeof(buffer));
+            ASSERT_GT(got, 0) << printed;
+            printed.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(out[0]);
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = -1;
+        pid_t done = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "still serving 5 s after signal " << signal;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
+    }
 }

@@ -116,6 +116,13 @@ protected:
         qputenv("HOME", home_.path().toUtf8());
         qputenv("APPDATA", home_.filePath(QStringLiteral("AppData")).toUtf8());
         qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
+        // An office whose services are set up and whose three browsers are installed; tests of
+        // the set-up itself change these before opening the window.
+        write_services_json();
+        browser_search.path_list = stand_in_programs(
+            {"firefox", "geckodriver", "google-chrome", "chromedriver", "microsoft-edge", "msedgedriver"},
+            QStringLiteral("bin"));
+        browser_search.usual_locations = false;
         runs.script = [](helper::AutomationInputs& inputs) {
             return fake_result(inputs.pdf_path, false, "Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε επιτυχώς.");
         };
@@ -140,7 +147,7 @@ protected:
         root_ = new QWidget;
         app = new ui::KyvraHelperApp(
             root_, edition, std::move(job), [this](const helper::AutomationResult& result) { on_completed(result); },
-            runs.factory(), dialogs);
+            runs.factory(), dialogs, browser_search);
         opened_urls.clear();
         app->set_url_opener([this](const QUrl& url) {
             opened_urls.push_back(url);
@@ -197,11 +204,32 @@ protected:
     }
 
     QString home_path(const QString& name) const { return home_.filePath(name); }
+
+    // services.json for services on loopback addresses, as the helper's settings dialog writes it.
+    void write_services_json() {
+        const std::filesystem::path path = helper::services_path();
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << R"({"certification_service": "http://127.0.0.1:8001", )"
+                                              << R"("taxisnet_sign_in": ["http://127.0.0.1:8002"], )"
+                                              << R"("driving_school_portal": "http://127.0.0.1:8003"})";
+    }
+
+    // A folder of the home holding executable stand-ins of `names`; answers its path.
+    std::string stand_in_programs(const std::vector<std::string>& names, const QString& folder) {
+        const std::filesystem::path bin = helper::utf8_path(home_.filePath(folder).toStdString());
+        std::filesystem::create_directories(bin);
+        for (const std::string& name : names) {
+            std::ofstream(bin / name) << "#!/bin/sh\nexit 0\n";
+            std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+        }
+        return helper::path_utf8(bin);
+    }
     std::filesystem::path download_dir(const helper::EditionConfig& edition) const {
         return helper::download_directory(edition);
     }
 
     FakeRuns runs;
+    helper::BrowserSearch browser_search;
     std::shared_ptr<ScriptedDialogs> dialogs;
     QPointer<ui::KyvraHelperApp> app;
     std::vector<QUrl> opened_urls;

@@ -222,6 +222,7 @@ TEST_F(HelperWindowTest, DamagedCredentialsFileIsReportedAndTheWindowStaysUsable
 // store the pair stops with a box; the browser choice that cannot be stored is only reported.
 TEST_F(HelperWindowTest, StoreFailuresStopOnlyTheStartThatMustStoreCredentials) {
     const std::filesystem::path folder = helper::helper_folder();
+    std::filesystem::remove_all(folder); // the fixture's services.json with it
     std::filesystem::create_directories(folder.parent_path());
     std::ofstream(folder) << "not a folder";
     open_window(BASIC_EDITION);

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -42,6 +43,46 @@ bool uses_port_zero(BrowserKind kind) {
 }
 #endif
 
+#ifndef _WIN32
+std::filesystem::path private_temp_folder() {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) {
+        base = "/tmp";
+    }
+    std::string pattern = (base / "korvel-webdriver-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw WebDriverError({}, "no temporary folder for the WebDriver: " + std::generic_category().message(errno));
+    }
+    return pattern;
+}
+
+// The process's environment with TMPDIR pointing at `folder`.
+std::vector<std::string> environment_with_tmpdir(const std::filesystem::path& folder) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).rfind("TMPDIR=", 0) != 0) {
+            environment.emplace_back(*entry);
+        }
+    }
+    environment.push_back("TMPDIR=" + folder.string());
+    return environment;
+}
+
+// A browser process that is still going down can write into the folder while it is removed; a
+// few more tries catch what it left.
+void remove_temp_folder(const std::filesystem::path& folder) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        if (!std::filesystem::exists(folder, error)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+#endif
+
 bool wait_ready(const std::string& base_url, Clock::time_point deadline, const DriverProcess& process) {
     HttpTransport transport(base_url);
     while (Clock::now() < deadline) {
@@ -72,22 +113,10 @@ std::string driver_executable_name(BrowserKind kind) {
     return name;
 }
 
-std::filesystem::path find_on_path(const std::string& name) {
-#ifdef _WIN32
-    // PATH in UTF-16, as Windows keeps it: a folder under a Greek-named profile does not survive
-    // the ANSI code page of getenv().
-    using Char = wchar_t;
-    const Char* path = ::_wgetenv(L"PATH");
-    constexpr Char separator = L';';
-#else
-    using Char = char;
-    const Char* path = std::getenv("PATH");
-    constexpr Char separator = ':';
-#endif
-    if (path == nullptr) {
-        return {};
-    }
-    std::basic_string_view<Char> rest(path);
+namespace {
+
+template <typename Char>
+std::filesystem::path find_in_folders(const std::string& name, std::basic_string_view<Char> rest, Char separator) {
     while (true) {
         const auto end = rest.find(separator);
         const std::basic_string_view<Char> folder = rest.substr(0, end);
@@ -107,6 +136,35 @@ std::filesystem::path find_on_path(const std::string& name) {
         }
         rest.remove_prefix(end + 1);
     }
+}
+
+} // namespace
+
+std::filesystem::path find_on_path(const std::string& name) {
+#ifdef _WIN32
+    // PATH in UTF-16, as Windows keeps it: a folder under a Greek-named profile does not survive
+    // the ANSI code page of getenv().
+    const wchar_t* path = ::_wgetenv(L"PATH");
+    if (path == nullptr) {
+        return {};
+    }
+    return find_in_folders<wchar_t>(name, path, L';');
+#else
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) {
+        return {};
+    }
+    return find_on_path(name, path);
+#endif
+}
+
+std::filesystem::path find_on_path(const std::string& name, std::string_view path_list) {
+#ifdef _WIN32
+    constexpr char separator = ';';
+#else
+    constexpr char separator = ':';
+#endif
+    return find_in_folders<char>(name, path_list, separator);
 }
 
 #ifdef _WIN32
@@ -179,14 +237,27 @@ std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::
     }
     argv.push_back(nullptr);
 
+    // Chromium and geckodriver make their profile and socket folders under TMPDIR and leave them
+    // behind whenever the browser does not end on its own; a folder of the driver's own keeps them
+    // together, to be removed when the driver stops.
+    std::filesystem::path temp_folder = private_temp_folder();
+    std::vector<std::string> environment = environment_with_tmpdir(temp_folder);
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        remove_temp_folder(temp_folder);
         throw WebDriverError({}, "pipe() failed");
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(pipe_fds[0]);
         ::close(pipe_fds[1]);
+        remove_temp_folder(temp_folder);
         throw WebDriverError({}, "fork() failed");
     }
     if (pid == 0) {
@@ -198,7 +269,7 @@ std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::
         ::dup2(pipe_fds[1], STDOUT_FILENO);
         ::dup2(pipe_fds[1], STDERR_FILENO);
         ::syscall(SYS_close_range, 3U, ~0U, 0U);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::setpgid(pid, pid); // also from here, so the group exists before anything signals it
@@ -207,6 +278,7 @@ std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::
     std::unique_ptr<DriverProcess> process(new DriverProcess());
     process->pid_ = pid;
     process->output_fd_ = pipe_fds[0];
+    process->temp_folder_ = std::move(temp_folder);
 
     if (port == 0) {
         // chromedriver prints "… was started successfully on port 12345."
@@ -289,6 +361,10 @@ void DriverProcess::stop() {
     if (output_fd_ >= 0) {
         ::close(output_fd_);
         output_fd_ = -1;
+    }
+    if (!temp_folder_.empty()) {
+        remove_temp_folder(temp_folder_);
+        temp_folder_.clear();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace korvel::webdriver {
@@ -20,6 +21,8 @@ std::string driver_executable_name(BrowserKind kind);
 
 // The driver found on PATH, or an empty path.
 std::filesystem::path find_on_path(const std::string& name);
+// The same in the folders of `path_list` (PATH's form: folders joined by ':' or, on Windows, ';').
+std::filesystem::path find_on_path(const std::string& name, std::string_view path_list);
 
 class DriverProcess {
 public:
@@ -51,6 +54,9 @@ private:
     int output_fd_ = -1;
     std::atomic<bool> draining_{false};
     std::thread drain_;
+    // The driver's own temporary folder (its TMPDIR): the browser profile and socket folders that
+    // the driver and browser make go in it, and it goes with them when the driver is stopped.
+    std::filesystem::path temp_folder_;
 #endif
 };
 

@@ -120,3 +120,12 @@ TEST(CredentialStore, fileThatCannotBeRemovedFails) {
     std::filesystem::create_directories(credentials_path() / "inside");
     EXPECT_EQ(error_of([] { delete_credentials(); }), "Δεν ήταν δυνατή η διαγραφή των αποθηκευμένων κωδικών.");
 }
+
+// Off Windows the protection is the user account's own key: a failure says so, not "Windows".
+TEST(CredentialStore, protectFailureNamesTheUserAccount) {
+    TempHome home;
+    TempHome::write(platform::data_protection_key_path(), "not a key");
+    EXPECT_EQ(error_of([] { save_credentials("school", "secret"); }),
+              "Ο λογαριασμός χρήστη δεν μπόρεσε να κρυπτογραφήσει τους κωδικούς.");
+    EXPECT_FALSE(std::filesystem::exists(credentials_path()));
+}

@@ -104,3 +104,29 @@ TEST(ServiceSettings, missingOrInvalidFileNamesTheFile) {
             << content << " -> " << message;
     }
 }
+
+TEST(ServiceSettings, savedAddressesAreCheckedLikeTheFileAndWrittenWhole) {
+    TempHome home;
+    const auto path = services_path();
+    // Refused: nothing is written, and the reason names the member.
+    try {
+        save_service_settings(path, "https://docs.gr", {"http://login.example.gr"}, "https://p.gr");
+        FAIL() << "plain http off loopback was accepted";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "«taxisnet_sign_in»: η διεύθυνση «http://login.example.gr» πρέπει να χρησιμοποιεί https");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Accepted: the file loads back; members it had beside the addresses stay.
+    TempHome::write(path, R"({"drivers": {"Firefox": "/opt/geckodriver"}, "certification_service": 5})");
+    const ServiceSettings saved =
+        save_service_settings(path, "https://docs.gr:8443", {"https://login.gr", "https://login2.gr"}, "https://p.gr");
+    EXPECT_EQ(saved.start_url(), "https://docs.gr:8443/start/");
+    const ServiceSettings loaded = load_service_settings();
+    EXPECT_EQ(loaded.taxisnet_sign_in, (std::vector<std::string>{"https://login.gr", "https://login2.gr"}));
+    EXPECT_EQ(loaded.drivers.at("Firefox"), "/opt/geckodriver");
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
+    }
+}
