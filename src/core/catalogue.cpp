@@ -97,8 +97,8 @@ std::vector<CatalogueEntry> CategoryCatalogue::entries(std::string_view name) co
         return out;
     }
     int day = 1;
-    int in_day = 0;       // entries of `day` so far
-    bool marker = false;  // a "line" marker since the last entry
+    int in_day = 0;      // entries of `day` so far
+    bool marker = false; // a "line" marker since the last entry
     for (const Json& item : categories_.find(name).value()) {
         if (item.is_string() && item.get_ref<const std::string&>() == "line") {
             marker = true;

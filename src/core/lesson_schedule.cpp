@@ -109,17 +109,17 @@ std::string status_text(const ScheduleResult& result, int first_start) {
     }
     std::string text;
     if (result.days == 1) {
-        text = "Προγραμματίστηκε 1 ημέρα (" + hours_text(result.rows_filled) + ") στις " +
-               format_date(result.first_day);
+        text =
+            "Προγραμματίστηκε 1 ημέρα (" + hours_text(result.rows_filled) + ") στις " + format_date(result.first_day);
     } else {
         text = "Προγραμματίστηκαν " + std::to_string(result.days) + " ημέρες (" + hours_text(result.rows_filled) +
                ") από " + format_date(result.first_day) + " έως " + format_date(result.last_day);
     }
     text += ", με πρώτη ώρα " + format_time(first_start) + ".";
     if (result.rows_kept > 0) {
-        text += result.rows_kept == 1 ? " Έμεινε ως είχε 1 γραμμή με ημερομηνία."
-                                      : " Έμειναν ως είχαν " + std::to_string(result.rows_kept) +
-                                            " γραμμές με ημερομηνία.";
+        text += result.rows_kept == 1
+                    ? " Έμεινε ως είχε 1 γραμμή με ημερομηνία."
+                    : " Έμειναν ως είχαν " + std::to_string(result.rows_kept) + " γραμμές με ημερομηνία.";
     }
     if (!result.skipped_holidays.empty()) {
         text += result.skipped_holidays.size() == 1 ? " Παραλείφθηκε η αργία " : " Παραλείφθηκαν οι αργίες ";

@@ -47,8 +47,8 @@ const DatePickerForm& DatePickerForm::practice() {
 }
 
 const DatePickerForm& DatePickerForm::date_only() {
-    static const DatePickerForm form{"date_only_picker", "Επιλογή ημερομηνίας", 0, nullptr, nullptr, nullptr, true,
-                                     true};
+    static const DatePickerForm form{
+        "date_only_picker", "Επιλογή ημερομηνίας", 0, nullptr, nullptr, nullptr, true, true};
     return form;
 }
 

@@ -512,8 +512,7 @@ void LessonTable::apply_date_to_rows(int serial, const QString& date_text, int h
         const QString existing = rows_[i]->date->text().trimmed();
         other_dates = other_dates || (!existing.isEmpty() && existing != date);
     }
-    if (other_dates &&
-        !ask_replace_dates()) {
+    if (other_dates && !ask_replace_dates()) {
         return;
     }
     for (int i = first; i < first + hours; ++i) {
@@ -538,8 +537,7 @@ ScheduleResult LessonTable::apply_schedule(ScheduleRequest request, const QStrin
     const std::vector<int> days = catalogue_days();
     request.replace_dated = true;
     ScheduleResult result = schedule_program(current, days, category_, request);
-    if (result.error.empty() && result.replaces_dates &&
-        !ask_replace_dates()) {
+    if (result.error.empty() && result.replaces_dates && !ask_replace_dates()) {
         request.replace_dated = false;
         result = schedule_program(current, days, category_, request);
     }

@@ -143,12 +143,12 @@ void ScheduleProgramDialog::apply() {
 void ScheduleProgramDialog::pick_first_date() {
     const std::optional<QDate> shown = parse_date(first_date_->text().toStdString());
     QPointer<QLineEdit> field(first_date_);
-    auto* picker = new DatePickerDialog(this, DatePickerForm::date_only(), shown, std::nullopt,
-                                        [field](const QString& date, int) {
-                                            if (field) {
-                                                field->setText(date);
-                                            }
-                                        });
+    auto* picker =
+        new DatePickerDialog(this, DatePickerForm::date_only(), shown, std::nullopt, [field](const QString& date, int) {
+            if (field) {
+                field->setText(date);
+            }
+        });
     picker->show();
 }
 

@@ -69,9 +69,8 @@ void TavrinApp::place_divider() {
     top = std::max(0, std::min(top, area - MIN_TABLE_HEIGHT));
     splitter_->setSizes({top, std::max(0, area - top)});
     if (top < wanted) {
-        QTimer::singleShot(0, this, [this] {
-            top_pane_->verticalScrollBar()->setValue(top_pane_->verticalScrollBar()->maximum());
-        });
+        QTimer::singleShot(
+            0, this, [this] { top_pane_->verticalScrollBar()->setValue(top_pane_->verticalScrollBar()->maximum()); });
     }
 }
 

@@ -70,8 +70,8 @@ TEST_F(ScheduleAllTest, OneApplyDatesEveryDayAndRemembersTheHours) {
     QTest::mouseClick(dialog->apply_button(), Qt::LeftButton);
     settle();
     EXPECT_EQ(window_->findChild<ScheduleProgramDialog*>(), nullptr);
-    EXPECT_EQ(dates(), (QStringList{"14/05/2025", "14/05/2025", "14/05/2025", "14/05/2025", "15/05/2025",
-                                    "15/05/2025", "15/05/2025", "15/05/2025", "16/05/2025", "16/05/2025"}));
+    EXPECT_EQ(dates(), (QStringList{"14/05/2025", "14/05/2025", "14/05/2025", "14/05/2025", "15/05/2025", "15/05/2025",
+                                    "15/05/2025", "15/05/2025", "16/05/2025", "16/05/2025"}));
     EXPECT_EQ(start_of(3), QStringLiteral("11:00"));
     EXPECT_EQ(end_of(3), QStringLiteral("11:45"));
     EXPECT_EQ(start_of(9), QStringLiteral("09:15"));
@@ -109,8 +109,8 @@ TEST_F(ScheduleAllTest, DatedRowsAreReplacedOnlyWhenTheUserSaysSo) {
     settle();
     ASSERT_EQ(dialogs_->of_kind(QStringLiteral("question")).size(), 1u);
     EXPECT_EQ(dialogs_->shown.back().title, QStringLiteral("Αλλαγή ημερομηνίας"));
-    EXPECT_EQ(dates(), (QStringList{"12/05/2025", "12/05/2025", "12/05/2025", "12/05/2025", "19/05/2025",
-                                    "19/05/2025", "19/05/2025", "19/05/2025", "20/05/2025", "20/05/2025"}));
+    EXPECT_EQ(dates(), (QStringList{"12/05/2025", "12/05/2025", "12/05/2025", "12/05/2025", "19/05/2025", "19/05/2025",
+                                    "19/05/2025", "19/05/2025", "20/05/2025", "20/05/2025"}));
     EXPECT_TRUE(window_->status_text().endsWith(QStringLiteral("Έμειναν ως είχαν 4 γραμμές με ημερομηνία.")));
 
     // "Yes" moves every day.

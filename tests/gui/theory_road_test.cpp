@@ -31,7 +31,8 @@ public:
     void click(QWidget* widget) {
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << widget->objectName().toStdString();
-        ASSERT_FALSE(widget->visibleRegion().isEmpty()) << "scrolled out of sight: " << widget->objectName().toStdString();
+        ASSERT_FALSE(widget->visibleRegion().isEmpty())
+            << "scrolled out of sight: " << widget->objectName().toStdString();
         QTest::mouseClick(widget, Qt::LeftButton);
         ++actions_;
     }

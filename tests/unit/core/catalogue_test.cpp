@@ -85,8 +85,7 @@ TEST(Catalogue, EntriesKnowTheirLessonDay) {
     EXPECT_EQ(rows[2].catalogue_day, 2);
 
     // The shipped B program: 21 units over 6 days.
-    const CategoryCatalogue shipped =
-        CategoryCatalogue::load_file(QStringLiteral(KORVEL_DATA_DIR "/categories.json"));
+    const CategoryCatalogue shipped = CategoryCatalogue::load_file(QStringLiteral(KORVEL_DATA_DIR "/categories.json"));
     std::vector<int> sizes;
     for (const CatalogueEntry& entry : shipped.entries("ΕΡΑΣΙΤΕΧΝΙΚΗ Β")) {
         if (static_cast<int>(sizes.size()) < entry.day) {

@@ -90,8 +90,8 @@ TEST(GreekHolidays, FixedAndMovableDaysOfAYear) {
     EXPECT_EQ(shown, (std::vector<std::string>{"01/01/2025", "06/01/2025", "03/03/2025", "25/03/2025", "18/04/2025",
                                                "20/04/2025", "21/04/2025", "01/05/2025", "09/06/2025", "15/08/2025",
                                                "28/10/2025", "25/12/2025", "26/12/2025"}));
-    EXPECT_TRUE(is_greek_public_holiday(QDate(2026, 2, 23))); // Clean Monday 2026
-    EXPECT_TRUE(is_greek_public_holiday(QDate(2026, 6, 1)));  // Whit Monday 2026
+    EXPECT_TRUE(is_greek_public_holiday(QDate(2026, 2, 23)));  // Clean Monday 2026
+    EXPECT_TRUE(is_greek_public_holiday(QDate(2026, 6, 1)));   // Whit Monday 2026
     EXPECT_FALSE(is_greek_public_holiday(QDate(2026, 4, 11))); // Holy Saturday is a working day
     EXPECT_FALSE(is_greek_public_holiday(QDate()));
 }
@@ -129,25 +129,39 @@ TEST(ScheduleProgram, DatesEveryDayOnTheNextFreeWeekday) {
     const WeekdaySet TUE_THU = weekday_bit(Qt::Tuesday) | weekday_bit(Qt::Thursday);
     const WeekdaySet MON_SAT = MONDAY_TO_FRIDAY | weekday_bit(Qt::Saturday);
     const std::vector<Case> cases = {
-        {"a holiday inside the range", "24/03/2025", MONDAY_TO_FRIDAY,
+        {"a holiday inside the range",
+         "24/03/2025",
+         MONDAY_TO_FRIDAY,
          {"24/03/2025", "26/03/2025", "27/03/2025", "28/03/2025", "31/03/2025", "01/04/2025"},
          {"25/03/2025"}},
-        {"a week boundary", "15/05/2025", MONDAY_TO_FRIDAY,
+        {"a week boundary",
+         "15/05/2025",
+         MONDAY_TO_FRIDAY,
          {"15/05/2025", "16/05/2025", "19/05/2025", "20/05/2025", "21/05/2025", "22/05/2025"},
          {}},
-        {"Easter week", "17/04/2025", MONDAY_TO_FRIDAY,
+        {"Easter week",
+         "17/04/2025",
+         MONDAY_TO_FRIDAY,
          {"17/04/2025", "22/04/2025", "23/04/2025", "24/04/2025", "25/04/2025", "28/04/2025"},
          {"18/04/2025", "21/04/2025"}},
-        {"a first date on a Sunday", "18/05/2025", MONDAY_TO_FRIDAY,
+        {"a first date on a Sunday",
+         "18/05/2025",
+         MONDAY_TO_FRIDAY,
          {"19/05/2025", "20/05/2025", "21/05/2025", "22/05/2025", "23/05/2025", "26/05/2025"},
          {}},
-        {"two weekdays only", "12/05/2025", TUE_THU,
+        {"two weekdays only",
+         "12/05/2025",
+         TUE_THU,
          {"13/05/2025", "15/05/2025", "20/05/2025", "22/05/2025", "27/05/2025", "29/05/2025"},
          {}},
-        {"Saturdays too", "16/05/2025", MON_SAT,
+        {"Saturdays too",
+         "16/05/2025",
+         MON_SAT,
          {"16/05/2025", "17/05/2025", "19/05/2025", "20/05/2025", "21/05/2025", "22/05/2025"},
          {}},
-        {"a year boundary", "31/12/2025", MONDAY_TO_FRIDAY,
+        {"a year boundary",
+         "31/12/2025",
+         MONDAY_TO_FRIDAY,
          {"31/12/2025", "02/01/2026", "05/01/2026", "07/01/2026", "08/01/2026", "09/01/2026"},
          {"01/01/2026", "06/01/2026"}},
     };
