@@ -38,11 +38,12 @@ public:
 
 Q_SIGNALS:
     void program_chosen(int index);
-    void category_chosen();    // a choice in the category selector, even the current one
-    void rebuild_requested();  // "Δημιουργία / ανανέωση γραμμών"
-    void schedule_requested(); // dating the whole program at once
-    void instructor_chosen();  // a choice from the instructor list
-    void instructor_left();    // the instructor selector lost the keyboard focus
+    void category_chosen();   // a choice in the category selector, even the current one
+    void rebuild_requested(); // "Δημιουργία / ανανέωση γραμμών"
+    void instructor_chosen(); // a choice from the instructor list
+    void instructor_left();   // the instructor selector lost the keyboard focus
+    // "📅 Όλο το πρόγραμμα…": dating the whole program at once
+    void schedule_requested();
     void same_instructor_toggled();
     void edited(); // category, default instructor or same-instructor changed
 
