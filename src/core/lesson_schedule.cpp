@@ -251,12 +251,18 @@ ScheduleResult schedule_program(const std::vector<TheoryLesson>& rows, const std
         }
         const std::string text = format_date(*date);
         for (std::size_t i = day.begin; i < day.end; ++i) {
-            const std::string_view before = trim_view(rows[i].date);
-            result.replaces_dates = result.replaces_dates || (!before.empty() && before != text);
             out[i].date = text;
         }
         out[day.begin].start = format_time(request.first_start);
         auto_fill_day_times(out, day.begin);
+        for (std::size_t i = day.begin; i < day.end; ++i) {
+            const TheoryLesson& before = rows[i];
+            if (!is_blank(before.date) &&
+                (trim_view(before.date) != out[i].date || trim_view(before.start) != out[i].start ||
+                 trim_view(before.end) != out[i].end)) {
+                result.changes_dated_rows = true;
+            }
+        }
         taken.insert(date->toJulianDay());
         cursor = date->addDays(1);
         if (result.days == 0) {

@@ -64,8 +64,8 @@ struct ScheduleResult {
     QDate first_day;                // the first and last day given a date (invalid when none)
     QDate last_day;
     std::vector<QDate> skipped_holidays; // holidays on a teaching weekday that the days went around
-    // A row that held a date text gets another one: the window asks before applying.
-    bool replaces_dates = false;
+    // A row that held a date gets another date or other times: the window asks before applying.
+    bool changes_dated_rows = false;
 };
 
 // Dates the rows of a program day by day. `catalogue_days` gives each row's catalogue day (as

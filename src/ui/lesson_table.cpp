@@ -537,7 +537,7 @@ ScheduleResult LessonTable::apply_schedule(ScheduleRequest request, const QStrin
     const std::vector<int> days = catalogue_days();
     request.replace_dated = true;
     ScheduleResult result = schedule_program(current, days, category_, request);
-    if (result.error.empty() && result.replaces_dates && !ask_replace_dates()) {
+    if (result.error.empty() && result.changes_dated_rows && !ask_replace_dates()) {
         request.replace_dated = false;
         result = schedule_program(current, days, category_, request);
     }

@@ -70,8 +70,8 @@ public:
     int row_serial(int row) const;
 
     // Dates and times every lesson day of the table at once (schedule_program). When rows that
-    // hold a date would get another, the replace question decides: yes re-dates them, no keeps
-    // them and dates only the free days. Returns the result applied; on an error (shown in a
+    // hold a date would change, the replace question decides: yes re-dates them, no keeps them
+    // and dates only the free days. Returns the result applied; on an error (shown in a
     // box titled `title`) nothing changes.
     ScheduleResult apply_schedule(ScheduleRequest request, const QString& title);
     void recalculate_kinds_by_date();

@@ -179,7 +179,7 @@ TEST(ScheduleProgram, DatesEveryDayOnTheNextFreeWeekday) {
         EXPECT_EQ(skipped, c.skipped);
         EXPECT_EQ(result.days, 6);
         EXPECT_EQ(result.rows_filled, 21);
-        EXPECT_FALSE(result.replaces_dates);
+        EXPECT_FALSE(result.changes_dated_rows);
         EXPECT_EQ(check(result.rows), std::vector<std::string>{}); // ready to declare
     }
 }
@@ -232,7 +232,7 @@ TEST(ScheduleProgram, HalfFilledProgramKeepsItsDatedDaysUnlessReplaced) {
     EXPECT_EQ(kept.days, 3);
     EXPECT_EQ(kept.rows_filled, 10);
     EXPECT_EQ(kept.rows_kept, 11);
-    EXPECT_FALSE(kept.replaces_dates);
+    EXPECT_FALSE(kept.changes_dated_rows);
     EXPECT_EQ(check(kept.rows), std::vector<std::string>{});
     EXPECT_EQ(kept.status, "Προγραμματίστηκαν 3 ημέρες (10 ώρες) από 14/05/2025 έως 19/05/2025, με πρώτη ώρα "
                            "08:00. Έμειναν ως είχαν 11 γραμμές με ημερομηνία.");
@@ -246,16 +246,16 @@ TEST(ScheduleProgram, HalfFilledProgramKeepsItsDatedDaysUnlessReplaced) {
     ScheduleRequest replace = request("12/05/2025");
     replace.replace_dated = true;
     const ScheduleResult replaced = schedule_program(rows, days, B, replace);
-    EXPECT_TRUE(replaced.replaces_dates);
+    EXPECT_TRUE(replaced.changes_dated_rows);
     EXPECT_EQ(replaced.rows_kept, 0);
     EXPECT_EQ(day_dates(replaced.rows, days), (std::vector<std::string>{"12/05/2025", "13/05/2025", "14/05/2025",
                                                                         "15/05/2025", "16/05/2025", "19/05/2025"}));
     EXPECT_EQ(times_of(replaced.rows, 0, 2), (std::vector<std::string>{"08:00-08:45", "08:45-09:30"}));
 
-    // The same dates again replace no date: no question is needed.
+    // The same days and times again change no dated row: no question is needed.
     ScheduleRequest again = replace;
     const ScheduleResult same = schedule_program(replaced.rows, days, B, again);
-    EXPECT_FALSE(same.replaces_dates);
+    EXPECT_FALSE(same.changes_dated_rows);
 }
 
 TEST(ScheduleProgram, DayWithSomeRowsDatedIsLeftAlone) {
