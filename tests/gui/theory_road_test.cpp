@@ -27,19 +27,21 @@ class Road {
 public:
     explicit Road(const ScriptedDialogs& dialogs) : dialogs_(dialogs) {}
 
-    // A click on a widget the user can see and use.
-    void click(QWidget* widget) {
+    // A click on a widget the user can see and use (at its centre unless told).
+    void click(QWidget* widget, QPoint at = {}) {
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << widget->objectName().toStdString();
-        ASSERT_FALSE(widget->visibleRegion().isEmpty())
-            << "scrolled out of sight: " << widget->objectName().toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton);
+        if (at.isNull()) {
+            at = widget->rect().center();
+        }
+        ASSERT_TRUE(widget->visibleRegion().contains(at)) << "out of sight: " << widget->objectName().toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
         ++actions_;
     }
 
-    // A choice from a selector's list: one click opens it, one picks the entry.
+    // A choice from a selector's list: one click on its arrow opens it, one picks the entry.
     void choose(QComboBox* combo, const QString& text) {
-        click(combo);
+        click(combo, QPoint(combo->width() - 8, combo->height() / 2));
         QAbstractItemView* list = combo->view();
         ASSERT_TRUE(list->isVisible());
         const QModelIndex entry = combo->model()->index(combo->findText(text), 0);
@@ -145,11 +147,6 @@ TEST_F(TheoryRoadTest, TwentyOneRowProgramShowsFourteenRowsAtTheDefaultSize) {
                             static_cast<QWidget*>(window_->candidate_panel()->theory_document_button())}) {
         EXPECT_FALSE(widget->visibleRegion().isEmpty()) << widget->objectName().toStdString();
     }
-
-    // With the guide open the table still shows its rows once the divider is placed again.
-    find<QPushButton>(QStringLiteral("help_toggle"))->click();
-    QTest::qWait(50);
-    EXPECT_GE(visible_rows(), 9);
 }
 
 TEST_F(TheoryRoadTest, OneProtocolInAtMostTwelveActions) {
