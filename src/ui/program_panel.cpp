@@ -50,7 +50,7 @@ ProgramPanel::ProgramPanel(QWidget* parent) : QGroupBox(QStringLiteral("Δημι
     schedule_ = new QPushButton(QStringLiteral("📅 Όλο το πρόγραμμα…"), this);
     schedule_->setObjectName(QStringLiteral("schedule_all"));
     schedule_->setToolTip(QStringLiteral("Ημερομηνίες και ώρες σε όλες τις ημέρες του προγράμματος με μία κίνηση."));
-    grid->addWidget(schedule_, 1, 5);
+    grid->addWidget(schedule_, 2, 4); // under the rebuild button: the panel keeps its width
 
     same_instructor_ = new QCheckBox(QStringLiteral("Ίδιος εκπαιδευτής σε όλες τις ώρες του προγράμματος"), this);
     same_instructor_->setObjectName(QStringLiteral("same_instructor"));
