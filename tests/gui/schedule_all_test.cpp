@@ -26,6 +26,7 @@ protected:
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
             EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         }
         return dialog;
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QSplitter>
 
 #include <iostream>
 
@@ -123,6 +124,7 @@ protected:
         road.click(find<QPushButton>(QStringLiteral("schedule_all")));
         auto* dialog = window_->findChild<korvel::ui::ScheduleProgramDialog*>();
         ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         if (dialog->first_start_entry()->text().isEmpty()) {
             road.type(QStringLiteral("0800"));
         }
@@ -139,7 +141,8 @@ TEST_F(TheoryRoadTest, TwentyOneRowProgramShowsFourteenRowsAtTheDefaultSize) {
     QTest::qWait(50);
     ASSERT_EQ(table()->row_count(), 21);
     EXPECT_FALSE(window_->focus_mode());
-    EXPECT_GE(visible_rows(), 14);
+    const QList<int> panes = find<QSplitter>(QStringLiteral("pane_divider"))->sizes();
+    EXPECT_GE(visible_rows(), 14) << "panes " << panes.value(0) << " + " << panes.value(1);
     // What the road needs of the top pane stays in sight: the program's choices and the
     // declaration buttons.
     for (QWidget* widget : {static_cast<QWidget*>(window_->program_panel()->instructor_selector()),
