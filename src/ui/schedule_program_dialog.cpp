@@ -103,8 +103,12 @@ ScheduleProgramDialog::ScheduleProgramDialog(QWidget* parent, const Defaults& de
     connect(pick, &QPushButton::clicked, this, &ScheduleProgramDialog::pick_first_date);
     connect(apply_, &QPushButton::clicked, this, &ScheduleProgramDialog::apply);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    // The one field that most often needs typing takes the keys at once.
+void ScheduleProgramDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The one field that most often needs typing takes the keys at once; once it holds a time,
+    // Return applies.
     if (first_start_->text().trimmed().isEmpty()) {
         first_start_->setFocus(Qt::OtherFocusReason);
     } else {

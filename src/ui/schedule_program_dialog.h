@@ -43,6 +43,9 @@ public:
     ScheduleRequest request() const;
     void apply();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void pick_first_date();
 

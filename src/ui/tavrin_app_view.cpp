@@ -56,15 +56,13 @@ void TavrinApp::place_divider() {
     const int area = splitter_->height() - splitter_->handleWidth();
     const int wanted = top_pane_->widget()->sizeHint().height() + 4;
     // The lesson table keeps room for its first rows, up to TABLE_ROWS_IN_SIGHT, when the
-    // window is tall enough. The candidate particulars give way first: the top pane scrolls,
-    // and keeps in sight what the program needs (the program's choices, and the declaration
-    // buttons just above them).
+    // window is tall enough. The candidate particulars give way first: the top pane scrolls to
+    // its end and keeps the program's choices in sight.
     QWidget* bottom = splitter_->widget(1);
     const int table_chrome = std::max(0, bottom->height() - lesson_table_->scroll_area()->viewport()->height());
     const int rows = std::min(lesson_table_->row_count(), TABLE_ROWS_IN_SIGHT);
     const int table_room = std::max(MIN_TABLE_HEIGHT, table_chrome + lesson_table_->height_for_rows(rows));
-    const QWidget* buttons_row = candidate_->theory_document_button();
-    const int essential = wanted - buttons_row->mapTo(top_pane_->widget(), QPoint(0, 0)).y() + 4;
+    const int essential = program_panel_->sizeHint().height() + 16;
     int top = std::min(wanted, std::max(essential, area - table_room));
     top = std::max(0, std::min(top, area - MIN_TABLE_HEIGHT));
     splitter_->setSizes({top, std::max(0, area - top)});
