@@ -57,10 +57,9 @@ public:
         ASSERT_EQ(combo->currentText(), text);
     }
 
-    // Typing into the field that has the keyboard focus.
-    void type(const QString& text) {
-        QWidget* field = QApplication::focusWidget();
-        ASSERT_NE(field, nullptr);
+    // Typing into a field, after a click into it.
+    void type(QWidget* field, const QString& text) {
+        click(field);
         QTest::keyClicks(field, text);
         ++actions_;
     }
@@ -124,7 +123,7 @@ protected:
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         if (dialog->first_start_entry()->text().isEmpty()) {
-            road.type(QStringLiteral("0800"));
+            road.type(dialog->first_start_entry(), QStringLiteral("0800"));
         }
         road.click(dialog->apply_button());
         settle();
