@@ -135,7 +135,7 @@ TEST_F(TheoryRoadTest, TwentyOneRowProgramShowsFourteenRowsAtTheDefaultSize) {
     ASSERT_EQ(window_->size(), QSize(1500, 900));
     dialogs_->answer_path(write_card("dee_b.pdf", korvel::fixtures::dee_b()));
     find<QPushButton>(QStringLiteral("open_pdf"))->click();
-    QTest::qWait(50);
+    QTest::qWait(300); // the divider is placed once the window is idle
     ASSERT_EQ(table()->row_count(), 21);
     EXPECT_FALSE(window_->focus_mode());
     const QList<int> panes = find<QSplitter>(QStringLiteral("pane_divider"))->sizes();
