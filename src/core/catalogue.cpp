@@ -100,10 +100,26 @@ std::vector<CatalogueEntry> CategoryCatalogue::entries(std::string_view name) co
     if (!contains(name)) {
         return out;
     }
+    int day = 1;
+    int in_day = 0;      // entries of `day` so far
+    bool marker = false; // a "line" marker since the last entry
     for (const Json& item : categories_.find(name).value()) {
-        if (item.is_object()) {
-            out.push_back(entry_from(item));
+        if (item.is_string() && item.get_ref<const std::string&>() == "line") {
+            marker = true;
+            continue;
         }
+        if (!item.is_object()) {
+            continue;
+        }
+        CatalogueEntry entry = entry_from(item);
+        if (in_day > 0 && (marker || in_day == MAX_HOURS_PER_DAY || entry.kok != out.back().kok)) {
+            ++day;
+            in_day = 0;
+        }
+        marker = false;
+        entry.day = day;
+        ++in_day;
+        out.push_back(std::move(entry));
     }
     return out;
 }
@@ -190,6 +206,7 @@ std::vector<LessonRow> generate_lesson_rows(const CategoryCatalogue& catalogue, 
         LessonRow row;
         row.catalogue_kind = entry.kok;
         row.catalogue_description = entry.desc;
+        row.catalogue_day = entry.day;
         TheoryLesson& lesson = row.lesson;
         lesson.instructor = instructor;
         lesson.kind = entry.kok;

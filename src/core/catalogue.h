@@ -27,13 +27,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One row-producing record of a category, its values as text (hours "1" for 1).
+// One row-producing record of a category, its values as text (hours "1" for 1), with the
+// catalogue's lesson day it belongs to.
 struct CatalogueEntry {
     Json lesson = "";
     std::string kok;
     std::string hours;
     std::string desc;
+    int day = 1;
 };
+
+// At most this many teaching hours make one lesson day.
+inline constexpr int MAX_HOURS_PER_DAY = 4;
 
 class CategoryCatalogue {
 public:
@@ -52,7 +57,9 @@ public:
     // Exact comparison: a saved program must name a category exactly as the file spells it.
     bool contains(std::string_view name) const;
     // The row-producing entries of a category, in order ("line" markers left out); empty for
-    // an unknown name.
+    // an unknown name. Each carries its lesson day, numbered from 1: a new day begins after a
+    // "line" marker, where the kind (`kok`) changes, and after four entries, since a day holds
+    // at most four teaching hours of one kind.
     std::vector<CatalogueEntry> entries(std::string_view name) const;
     // The texts of the `kok` values of a category, in order of first appearance, without
     // repeats (a missing `kok` counts as empty text). These are the choices of a row's kind.
@@ -85,6 +92,7 @@ struct LessonRow {
     TheoryLesson lesson;
     std::string catalogue_kind;
     std::string catalogue_description;
+    int catalogue_day = 0; // the entry's lesson day (CatalogueEntry::day)
 };
 
 // The rows of `category` (trimmed; unknown or empty gives no rows). The k-th record entry is

@@ -6,7 +6,6 @@
 #include "ui/month_calendar.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +16,51 @@
 #include <algorithm>
 
 namespace korvel::ui {
+namespace {
+
+const char* const HOURS_LABELS[] = {"1 ώρα", "2 ώρες", "3 ώρες", "4 ώρες"};
+
+} // namespace
+
+const DatePickerForm& DatePickerForm::theory() {
+    static const DatePickerForm form{"date_picker",
+                                     "Επιλογή ημερομηνίας",
+                                     4,
+                                     "Πλήθος ωρών για την ημέρα",
+                                     "Επιλέξτε:",
+                                     "Η ημερομηνία θα περαστεί στις αντίστοιχες συνεχόμενες γραμμές.",
+                                     true,
+                                     true};
+    return form;
+}
+
+const DatePickerForm& DatePickerForm::practice() {
+    static const DatePickerForm form{"practice_date_picker",
+                                     "Ημερομηνία και διάρκεια πρακτικού",
+                                     3,
+                                     "Διάρκεια πρακτικού",
+                                     nullptr,
+                                     "Κάθε ώρα αντιστοιχεί σε 45 λεπτά.",
+                                     false,
+                                     false};
+    return form;
+}
+
+const DatePickerForm& DatePickerForm::date_only() {
+    static const DatePickerForm form{
+        "date_only_picker", "Επιλογή ημερομηνίας", 0, nullptr, nullptr, nullptr, true, true};
+    return form;
+}
+
 DatePickerDialog::DatePickerDialog(QWidget* parent, std::optional<QDate> start, std::optional<int> default_hours,
                                    ChoiceAction on_choice)
-    : QDialog(parent), on_choice_(std::move(on_choice)) {
-    setObjectName(QStringLiteral("date_picker"));
-    setWindowTitle(QStringLiteral("Επιλογή ημερομηνίας"));
+    : DatePickerDialog(parent, DatePickerForm::theory(), start, default_hours, std::move(on_choice)) {}
+
+DatePickerDialog::DatePickerDialog(QWidget* parent, const DatePickerForm& form, std::optional<QDate> start,
+                                   std::optional<int> default_hours, ChoiceAction on_choice)
+    : QDialog(parent), form_(form), on_choice_(std::move(on_choice)) {
+    setObjectName(QString::fromUtf8(form.object_name));
+    setWindowTitle(QString::fromUtf8(form.title));
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -29,51 +68,55 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, std::optional<QDate> start, 
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(0);
 
-    calendar_ = new MonthCalendar(this, true, [this](const QDate& date) { choose(date); });
+    calendar_ = new MonthCalendar(this, form.mark_today, [this](const QDate& date) { choose(date); });
     layout->addWidget(calendar_);
 
-    layout->addSpacing(10);
-    auto* hours_frame = new QGroupBox(QStringLiteral("Πλήθος ωρών για την ημέρα"), this);
-    set_style_name(hours_frame, "Plain");
-    auto* hours_layout = new QVBoxLayout(hours_frame);
-    hours_layout->setContentsMargins(10, 7, 10, 7);
-    auto* choices = new QHBoxLayout;
-    choices->setSpacing(5);
-    choices->addWidget(new QLabel(QStringLiteral("Επιλέξτε:"), hours_frame));
     hours_ = new QButtonGroup(this);
-    const int preset = std::clamp(default_hours.value_or(1), 1, 4);
-    const char* const labels[] = {"1 ώρα", "2 ώρες", "3 ώρες", "4 ώρες"};
-    for (int hours = 1; hours <= 4; ++hours) {
-        auto* choice = new QRadioButton(QString::fromUtf8(labels[hours - 1]), hours_frame);
-        choice->setObjectName(QStringLiteral("hours_%1").arg(hours));
-        choice->setChecked(hours == preset);
-        hours_->addButton(choice, hours);
-        choices->addWidget(choice);
+    if (form.max_hours > 0) {
+        layout->addSpacing(10);
+        auto* frame = new QGroupBox(QString::fromUtf8(form.hours_title), this);
+        set_style_name(frame, "Plain");
+        auto* frame_layout = new QVBoxLayout(frame);
+        frame_layout->setContentsMargins(10, 7, 10, 7);
+        auto* choices = new QHBoxLayout;
+        choices->setSpacing(5);
+        if (form.hours_caption != nullptr) {
+            choices->addWidget(new QLabel(QString::fromUtf8(form.hours_caption), frame));
+        }
+        const int preset = std::clamp(default_hours.value_or(1), 1, form.max_hours);
+        for (int hours = 1; hours <= form.max_hours; ++hours) {
+            auto* choice = new QRadioButton(QString::fromUtf8(HOURS_LABELS[hours - 1]), frame);
+            choice->setObjectName(QStringLiteral("hours_%1").arg(hours));
+            choice->setChecked(hours == preset);
+            hours_->addButton(choice, hours);
+            choices->addWidget(choice);
+        }
+        choices->addStretch(1);
+        frame_layout->addLayout(choices);
+        auto* note = new QLabel(QString::fromUtf8(form.note), frame);
+        set_style_name(note, "Grey");
+        frame_layout->addWidget(note);
+        layout->addWidget(frame);
     }
-    choices->addStretch(1);
-    hours_layout->addLayout(choices);
-    auto* note =
-        new QLabel(QStringLiteral("Η ημερομηνία θα περαστεί στις αντίστοιχες συνεχόμενες γραμμές."), hours_frame);
-    set_style_name(note, "Grey");
-    hours_layout->addWidget(note);
-    layout->addWidget(hours_frame);
 
-    layout->addSpacing(12);
+    layout->addSpacing(form.cancel_button ? 12 : 10);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     auto* today_button = new QPushButton(QStringLiteral("Σήμερα"), this);
     today_button->setObjectName(QStringLiteral("today"));
-    auto* cancel = new QPushButton(QStringLiteral("Ακύρωση"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
     today_button->setAutoDefault(false);
-    cancel->setAutoDefault(false);
     bottom->addWidget(today_button);
-    bottom->addWidget(cancel);
-    layout->addLayout(bottom);
     connect(today_button, &QPushButton::clicked, this, [this] { choose(today()); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (form.cancel_button) {
+        auto* cancel = new QPushButton(QStringLiteral("Ακύρωση"), this);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        cancel->setAutoDefault(false);
+        bottom->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    layout->addLayout(bottom);
 
-    const QDate first = start.value_or(today());
+    const QDate first = start && start->isValid() ? *start : today();
     show_month(first.year(), first.month());
     layout->setSizeConstraint(QLayout::SetFixedSize); // not resizable
 }
@@ -95,8 +138,11 @@ void DatePickerDialog::choose_day(int day) {
 }
 
 int DatePickerDialog::chosen_hours() const {
+    if (form_.max_hours == 0) {
+        return 0;
+    }
     const int id = hours_->checkedId();
-    return id < 1 ? 1 : std::clamp(id, 1, 4);
+    return id < 1 ? 1 : std::clamp(id, 1, form_.max_hours);
 }
 
 void DatePickerDialog::choose(const QDate& date) {

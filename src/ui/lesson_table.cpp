@@ -72,6 +72,7 @@ struct LessonTable::Row {
     Json lesson_id;
     std::string catalogue_kind;
     std::string catalogue_description;
+    int catalogue_day = 0;
     CommitLineEdit* date = nullptr;
     QPushButton* picker = nullptr;
     QWidget* date_cell = nullptr;
@@ -184,6 +185,7 @@ void LessonTable::add_row(const LessonRow& source, const std::vector<std::string
     row->lesson_id = source.lesson.lesson_id;
     row->catalogue_kind = source.catalogue_kind;
     row->catalogue_description = source.catalogue_description;
+    row->catalogue_day = source.catalogue_day;
     const int index = static_cast<int>(rows_.size());
     const int grid_row = index + 1;
     QWidget* inner = scroll_->inner();
@@ -304,6 +306,13 @@ void LessonTable::add_row(const LessonRow& source, const std::vector<std::string
     rows_.push_back(std::move(row));
 }
 
+bool LessonTable::ask_replace_dates() {
+    return dialogs_.question(window(), QStringLiteral("Αλλαγή ημερομηνίας"),
+                             QStringLiteral("Ορισμένες από τις επόμενες γραμμές έχουν ήδη άλλη ημερομηνία. Να "
+                                            "αντικατασταθούν;"),
+                             UserDialogs::Answer::No);
+}
+
 int LessonTable::index_of_serial(int serial) const {
     for (int i = 0; i < row_count(); ++i) {
         if (rows_[i]->serial == serial) {
@@ -333,6 +342,33 @@ std::vector<TheoryLesson> LessonTable::lessons() const {
         result.push_back(std::move(lesson));
     }
     return result;
+}
+
+int LessonTable::height_for_rows(int rows) const {
+    // From the cells' own heights: the grid gives each row its tallest cell and the spare
+    // height to the stretch below the rows, so this holds before the table is laid out too.
+    int height = 0;
+    for (QWidget* widget : fixed_widgets_) {
+        height = std::max(height, widget->sizeHint().height());
+    }
+    rows = std::clamp(rows, 0, row_count());
+    for (int i = 0; i < rows; ++i) {
+        int tallest = 0;
+        for (QWidget* cell : rows_[i]->cells()) {
+            tallest = std::max(tallest, cell->sizeHint().height());
+        }
+        height += grid_->verticalSpacing() + tallest;
+    }
+    return height;
+}
+
+std::vector<int> LessonTable::catalogue_days() const {
+    std::vector<int> days;
+    days.reserve(rows_.size());
+    for (const auto& row : rows_) {
+        days.push_back(row->catalogue_day);
+    }
+    return days;
 }
 
 void LessonTable::write_lessons(const std::vector<TheoryLesson>& lessons) {
@@ -440,7 +476,10 @@ void LessonTable::open_date_picker(int row) {
     const std::vector<TheoryLesson> current = lessons();
     const QDate now_date = today();
     const QDate start = picker_start_date(current[row], now_date);
-    const int hours = default_picker_hours(current, static_cast<std::size_t>(row), now_date);
+    // The hours of the catalogue day the row begins (what is left of it for a row inside one);
+    // the count of rows on the row's date only where no catalogue day is known.
+    const int hours = catalogue_day_hours(catalogue_days(), static_cast<std::size_t>(row))
+                          .value_or(default_picker_hours(current, static_cast<std::size_t>(row), now_date));
     const int serial = rows_[row]->serial;
     auto* picker = new DatePickerDialog(window(), start, hours, [this, serial](const QString& date, int chosen) {
         apply_date_to_rows(serial, date, chosen);
@@ -468,11 +507,7 @@ void LessonTable::apply_date_to_rows(int serial, const QString& date_text, int h
         const QString existing = rows_[i]->date->text().trimmed();
         other_dates = other_dates || (!existing.isEmpty() && existing != date);
     }
-    if (other_dates &&
-        !dialogs_.question(window(), QStringLiteral("Αλλαγή ημερομηνίας"),
-                           QStringLiteral("Ορισμένες από τις επόμενες γραμμές έχουν ήδη άλλη ημερομηνία. Να "
-                                          "αντικατασταθούν;"),
-                           UserDialogs::Answer::No)) {
+    if (other_dates && !ask_replace_dates()) {
         return;
     }
     for (int i = first; i < first + hours; ++i) {
@@ -492,6 +527,25 @@ void LessonTable::apply_date_to_rows(int serial, const QString& date_text, int h
                                  "έναρξης, π.χ. 0800.")
                       .arg(date)
                       .arg(hours));
+}
+
+ScheduleResult LessonTable::apply_schedule(ScheduleRequest request, const QString& title) {
+    const std::vector<TheoryLesson> current = lessons();
+    const std::vector<int> days = catalogue_days();
+    request.replace_dated = true;
+    ScheduleResult result = schedule_program(current, days, category_, request);
+    if (result.error.empty() && result.changes_dated_rows && !ask_replace_dates()) {
+        request.replace_dated = false;
+        result = schedule_program(current, days, category_, request);
+    }
+    if (!result.error.empty()) {
+        dialogs_.warning(window(), title, q(result.error));
+        return result;
+    }
+    write_lessons(result.rows);
+    update_total_hours();
+    Q_EMIT status(q(result.status));
+    return result;
 }
 
 void LessonTable::fill_instructors(const QString& instructor, bool only_empty) {

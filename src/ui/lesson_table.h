@@ -7,6 +7,7 @@
 // shown; the main window writes them into the program.
 
 #include "core/catalogue.h"
+#include "core/lesson_schedule.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -33,6 +34,8 @@ public:
     ~LessonTable() override;
 
     ScrollableFrame* scroll_area() const { return scroll_; }
+    // The height the table's visible area needs to show its headers and first `rows` rows.
+    int height_for_rows(int rows) const;
 
     // The headers and, across them, the invitation to open a DEE; no rows.
     void draw_empty_table();
@@ -44,6 +47,8 @@ public:
     const std::string& category() const { return category_; }
     // The rows' values in table order, trimmed, with each row's lesson id.
     std::vector<TheoryLesson> lessons() const;
+    // Each row's catalogue day (LessonRow::catalogue_day), in table order.
+    std::vector<int> catalogue_days() const;
     QString total_hours_text() const { return total_text_; }
 
     CommitLineEdit* date_entry(int row) const;
@@ -64,6 +69,11 @@ public:
     void apply_date_to_rows(int row_serial, const QString& date_text, int hours);
     int row_serial(int row) const;
 
+    // Dates and times every lesson day of the table at once (schedule_program). When rows that
+    // hold a date would change, the replace question decides: yes re-dates them, no keeps them
+    // and dates only the free days. Returns the result applied; on an error (shown in a
+    // box titled `title`) nothing changes.
+    ScheduleResult apply_schedule(ScheduleRequest request, const QString& title);
     void recalculate_kinds_by_date();
     void update_total_hours();
 
@@ -85,6 +95,8 @@ private:
     void add_headers();
     void add_row(const LessonRow& source, const std::vector<std::string>& kind_choices, const QStringList& instructors);
     void write_lessons(const std::vector<TheoryLesson>& lessons);
+    // "Αλλαγή ημερομηνίας": true when the user lets rows that hold a date get another.
+    bool ask_replace_dates();
     int index_of_serial(int serial) const;
     int index_of_widget(QObject* widget) const;
 

@@ -6,7 +6,7 @@
 #include "ui/clock.h"
 #include "ui/commit_combo_box.h"
 #include "ui/commit_line_edit.h"
-#include "ui/practice_date_picker_dialog.h"
+#include "ui/date_picker_dialog.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/practice_window_host.h"
 #include "ui/scrollable_frame.h"
@@ -298,15 +298,15 @@ void PracticeLessonsWindow::open_date_picker(int index) {
     const int hours = clamped_hours(r.hours->currentText());
     QPointer<PracticeLessonsWindow> self(this);
     const int target = r.id;
-    auto* picker = new PracticeDatePickerDialog(this, start.value_or(today()), hours,
-                                                [self, target](const QString& date, int chosen) {
-                                                    if (self) {
-                                                        // The row may have been deleted meanwhile.
-                                                        if (const int at = self->index_of(target); at >= 0) {
-                                                            self->apply_date(at, date, chosen);
-                                                        }
-                                                    }
-                                                });
+    auto* picker = new DatePickerDialog(this, DatePickerForm::practice(), start.value_or(today()), hours,
+                                        [self, target](const QString& date, int chosen) {
+                                            if (self) {
+                                                // The row may have been deleted meanwhile.
+                                                if (const int at = self->index_of(target); at >= 0) {
+                                                    self->apply_date(at, date, chosen);
+                                                }
+                                            }
+                                        });
     picker->show();
 }
 

@@ -47,6 +47,10 @@ ProgramPanel::ProgramPanel(QWidget* parent) : QGroupBox(QStringLiteral("Δημι
     grid->addWidget(instructor_caption, 1, 2);
     grid->addWidget(instructor_, 1, 3);
     grid->addWidget(rebuild_, 1, 4);
+    schedule_ = new QPushButton(QStringLiteral("📅 Όλο το πρόγραμμα…"), this);
+    schedule_->setObjectName(QStringLiteral("schedule_all"));
+    schedule_->setToolTip(QStringLiteral("Ημερομηνίες και ώρες σε όλες τις ημέρες του προγράμματος με μία κίνηση."));
+    grid->addWidget(schedule_, 2, 4); // under the rebuild button: the panel keeps its width
 
     same_instructor_ = new QCheckBox(QStringLiteral("Ίδιος εκπαιδευτής σε όλες τις ώρες του προγράμματος"), this);
     same_instructor_->setObjectName(QStringLiteral("same_instructor"));
@@ -59,6 +63,7 @@ ProgramPanel::ProgramPanel(QWidget* parent) : QGroupBox(QStringLiteral("Δημι
     connect(categories_, qOverload<int>(&QComboBox::activated), this, &ProgramPanel::category_chosen);
     connect(categories_, &QComboBox::currentTextChanged, this, &ProgramPanel::edited);
     connect(rebuild_, &QPushButton::clicked, this, &ProgramPanel::rebuild_requested);
+    connect(schedule_, &QPushButton::clicked, this, &ProgramPanel::schedule_requested);
     connect(instructor_, qOverload<int>(&QComboBox::activated), this, &ProgramPanel::instructor_chosen);
     connect(instructor_, &QComboBox::currentTextChanged, this, &ProgramPanel::edited);
     connect(same_instructor_, &QCheckBox::clicked, this, &ProgramPanel::same_instructor_toggled);

@@ -21,6 +21,7 @@ public:
     QComboBox* category_selector() const { return categories_; }
     QComboBox* instructor_selector() const { return instructor_; }
     QPushButton* rebuild_button() const { return rebuild_; }
+    QPushButton* schedule_button() const { return schedule_; }
     QCheckBox* same_instructor_box() const { return same_instructor_; }
 
     void set_categories(const QStringList& names);
@@ -41,6 +42,8 @@ Q_SIGNALS:
     void rebuild_requested(); // "Δημιουργία / ανανέωση γραμμών"
     void instructor_chosen(); // a choice from the instructor list
     void instructor_left();   // the instructor selector lost the keyboard focus
+    // "📅 Όλο το πρόγραμμα…": dating the whole program at once
+    void schedule_requested();
     void same_instructor_toggled();
     void edited(); // category, default instructor or same-instructor changed
 
@@ -52,6 +55,7 @@ private:
     QComboBox* categories_ = nullptr;
     QComboBox* instructor_ = nullptr;
     QPushButton* rebuild_ = nullptr;
+    QPushButton* schedule_ = nullptr;
     QCheckBox* same_instructor_ = nullptr;
 };
 

@@ -281,6 +281,7 @@ void TavrinApp::connect_actions() {
     connect(program_panel_, &ProgramPanel::program_chosen, this, &TavrinApp::on_program_selected);
     connect(program_panel_, &ProgramPanel::category_chosen, this, [this] { rebuild_lessons(); });
     connect(program_panel_, &ProgramPanel::rebuild_requested, this, [this] { rebuild_lessons(); });
+    connect(program_panel_, &ProgramPanel::schedule_requested, this, &TavrinApp::open_schedule_dialog);
     connect(program_panel_, &ProgramPanel::instructor_chosen, this, [this] { fill_all_instructors(false); });
     connect(program_panel_, &ProgramPanel::instructor_left, this, [this] { fill_all_instructors(true); });
     connect(program_panel_, &ProgramPanel::same_instructor_toggled, this, &TavrinApp::apply_theory_instructor_mode);

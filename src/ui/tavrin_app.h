@@ -34,6 +34,10 @@ class QShortcut;
 class QSplitter;
 class QGroupBox;
 
+namespace korvel {
+struct ScheduleRequest;
+}
+
 namespace korvel::ui {
 
 class CandidatePanel;
@@ -93,6 +97,9 @@ public:
     void fill_all_instructors(bool only_empty = false);
     void apply_theory_instructor_mode();
     void on_theory_instructor_changed(int row);
+    // "📅 Όλο το πρόγραμμα…": dates and times every lesson day of the shown program at once
+    // (tavrin_app_schedule.cpp).
+    void open_schedule_dialog();
 
     // --- what the window shows ---
     QString status_text() const;
@@ -193,6 +200,8 @@ private:
     bool save_school_settings(const SchoolFields& school);
     bool save_instructors(const std::vector<std::string>& instructors);
     void write_back_current_program();
+    // Keeps the weekdays and first start of a schedule as the next one's defaults.
+    void remember_schedule(const ScheduleRequest& request);
     Student candidate_from_fields() const;
     void refresh_program_selector();
     void set_help_visible(bool visible);

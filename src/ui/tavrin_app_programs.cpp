@@ -65,12 +65,26 @@ void TavrinApp::load_theory_program(int index) {
     candidate_->set_value("requested_category", q(program.requested_category));
     candidate_->set_value("protocol_raw", q(program.protocol_raw));
     program.training_category = catalogue_.match_training_category(program.training_category);
+    // The protocols of one DEE are one candidate's: a program without an instructor of its own
+    // starts with the first program's, and so do its rows that have none.
+    bool inherited = false;
+    if (index > 0 && trimmed(program.default_instructor).empty()) {
+        for (int other = 0; other < index && !inherited; ++other) {
+            if (const std::string name = trimmed(programs_[other].default_instructor); !name.empty()) {
+                program.default_instructor = name;
+                inherited = true;
+            }
+        }
+    }
     program_panel_->set_category(q(program.training_category));
     program_panel_->set_default_instructor(q(program.default_instructor));
     program_panel_->set_same_instructor(program.same_instructor);
     refresh_program_selector();
     if (!program.training_category.empty()) {
         rebuild_lessons(program.lessons);
+        if (inherited) {
+            fill_all_instructors(true);
+        }
     } else {
         lesson_table_->draw_empty_table();
     }
@@ -88,6 +102,8 @@ void TavrinApp::on_program_selected(int index) {
 }
 
 void TavrinApp::rebuild_lessons(const std::optional<std::vector<TheoryLesson>>& saved_lessons) {
+    // A table of another length wants the divider elsewhere, once the window is idle.
+    QTimer::singleShot(0, this, &TavrinApp::place_divider);
     const std::string category = program_panel_->category().toStdString();
     if (category.empty() || !catalogue_.contains(category)) {
         lesson_table_->draw_empty_table();

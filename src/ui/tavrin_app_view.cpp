@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
@@ -30,6 +31,11 @@ namespace {
 
 const QString FOCUS_ENTER_TEXT = QStringLiteral("Μεγέθυνση πίνακα ⛶");
 const QString FOCUS_LEAVE_TEXT = QStringLiteral("Κανονική προβολή ↩");
+
+// The lesson table never gets less than this height while the window can give it, and gets
+// room for this many rows when the candidate particulars can scroll instead.
+constexpr int MIN_TABLE_HEIGHT = 230;
+constexpr int TABLE_ROWS_IN_SIGHT = 14;
 
 // A stored path with a leading "~" taken as the user's home folder.
 QString expanded_path(const QString& stored) {
@@ -49,8 +55,21 @@ void TavrinApp::place_divider() {
     }
     const int area = splitter_->height() - splitter_->handleWidth();
     const int wanted = top_pane_->widget()->sizeHint().height() + 4;
-    const int top = std::min(wanted, std::max(0, area - 230));
+    // The lesson table keeps room for its first rows, up to TABLE_ROWS_IN_SIGHT, when the
+    // window is tall enough. The candidate particulars give way first: the top pane scrolls to
+    // its end and keeps the program's choices in sight.
+    QWidget* bottom = splitter_->widget(1);
+    const int table_chrome = std::max(0, bottom->height() - lesson_table_->scroll_area()->viewport()->height());
+    const int rows = std::min(lesson_table_->row_count(), TABLE_ROWS_IN_SIGHT);
+    const int table_room = std::max(MIN_TABLE_HEIGHT, table_chrome + lesson_table_->height_for_rows(rows));
+    const int essential = program_panel_->sizeHint().height() + 16;
+    int top = std::min(wanted, std::max(essential, area - table_room));
+    top = std::max(0, std::min(top, area - MIN_TABLE_HEIGHT));
     splitter_->setSizes({top, std::max(0, area - top)});
+    if (top < wanted) {
+        QTimer::singleShot(
+            0, this, [this] { top_pane_->verticalScrollBar()->setValue(top_pane_->verticalScrollBar()->maximum()); });
+    }
 }
 
 void TavrinApp::set_help_visible(bool visible) {

@@ -233,6 +233,7 @@ TEST_F(LessonTableTest, HeadersStayInSightWhileTheRowsScroll) {
 
 TEST_F(LessonTableTest, WheelOverTheCandidateFieldsScrollsTheTable) {
     window_->resize(1100, 700);
+    window_->toggle_theory_help(); // the guide takes the room the ten rows would otherwise have
     QTest::qWait(50);
     QScrollBar* bar = table()->scroll_area()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the table must be taller than its pane for this test";

@@ -5,8 +5,8 @@
 #include "scripted_dialogs.h"
 #include "ui/clock.h"
 #include "ui/commit_line_edit.h"
+#include "ui/date_picker_dialog.h"
 #include "ui/declaration_writers.h"
-#include "ui/practice_date_picker_dialog.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/practice_window_host.h"
 #include "ui/smart_time_entry.h"
@@ -377,7 +377,7 @@ TEST_F(PracticeWindowTest, DatePickerSetsDateHoursAndEndAndEscapeChangesNothing)
     window->row(0).hours->setCurrentText(QStringLiteral("2"));
     window->row(0).start->setText(QStringLiteral("09:00"));
     window->row(0).pick_date->click();
-    auto* picker = window->findChild<ui::PracticeDatePickerDialog*>();
+    auto* picker = window->findChild<ui::DatePickerDialog*>(QStringLiteral("practice_date_picker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), QStringLiteral("Ημερομηνία και διάρκεια πρακτικού"));
     EXPECT_EQ(picker->month(), 2); // today's month: the row has no date
@@ -387,11 +387,11 @@ TEST_F(PracticeWindowTest, DatePickerSetsDateHoursAndEndAndEscapeChangesNothing)
     EXPECT_EQ(picker->findChild<QPushButton*>(QStringLiteral("day_20"))->text(), QStringLiteral("20"));
     QTest::keyClick(picker, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window->findChild<ui::PracticeDatePickerDialog*>(), nullptr);
+    EXPECT_EQ(window->findChild<ui::DatePickerDialog*>(QStringLiteral("practice_date_picker")), nullptr);
     EXPECT_EQ(window->row_lesson(0).date, "");
 
     window->row(0).pick_date->click();
-    picker = window->findChild<ui::PracticeDatePickerDialog*>();
+    picker = window->findChild<ui::DatePickerDialog*>(QStringLiteral("practice_date_picker"));
     ASSERT_NE(picker, nullptr);
     picker->findChild<QPushButton*>(QStringLiteral("next_month"))->click();
     picker->findChild<QRadioButton*>(QStringLiteral("hours_3"))->click();

@@ -62,6 +62,40 @@ TEST(Catalogue, FreshRowsComeFromTheEntriesAndSkipMarkers) {
     EXPECT_TRUE(generate_lesson_rows(small_catalogue(), "ερασιτεχνικη β").empty()); // generation is exact
 }
 
+TEST(Catalogue, EntriesKnowTheirLessonDay) {
+    // A marker, a change of kind or a fifth hour begins a new day; leading, doubled and trailing
+    // markers make no empty days.
+    const CategoryCatalogue catalogue = CategoryCatalogue::from_json(Json::parse(R"({
+        "Α": ["line", {"kok": "Κ1"}, {"kok": "Κ1"}, "line", "line", {"kok": "Κ2"}, {"kok": "Κ3"}, "line"],
+        "Β": [{"kok": "Κ"}, {"kok": "Κ"}, {"kok": "Κ"}, {"kok": "Κ"}, {"kok": "Κ"}, {"kok": "Κ"}]
+    })"));
+    const auto days_of = [&catalogue](const char* name) {
+        std::vector<int> days;
+        for (const CatalogueEntry& entry : catalogue.entries(name)) {
+            days.push_back(entry.day);
+        }
+        return days;
+    };
+    EXPECT_EQ(days_of("Α"), (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(days_of("Β"), (std::vector<int>{1, 1, 1, 1, 2, 2}));
+    const auto rows = generate_lesson_rows(small_catalogue(), "ΕΡΑΣΙΤΕΧΝΙΚΗ Β");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].catalogue_day, 1);
+    EXPECT_EQ(rows[1].catalogue_day, 2);
+    EXPECT_EQ(rows[2].catalogue_day, 2);
+
+    // The shipped B program: 21 units over 6 days.
+    const CategoryCatalogue shipped = CategoryCatalogue::load_file(QStringLiteral(KORVEL_DATA_DIR "/categories.json"));
+    std::vector<int> sizes;
+    for (const CatalogueEntry& entry : shipped.entries("ΕΡΑΣΙΤΕΧΝΙΚΗ Β")) {
+        if (static_cast<int>(sizes.size()) < entry.day) {
+            sizes.push_back(0);
+        }
+        ++sizes.back();
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{4, 4, 4, 3, 3, 3}));
+}
+
 TEST(Catalogue, SavedLessonsAreLaidBackInOrderAcrossLineMarkers) {
     const std::vector<TheoryLesson> lessons = {saved("", "Α"), saved("", "Β")};
     const auto rows = generate_lesson_rows(small_catalogue(), "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", lessons, "Προεπιλογή");
