@@ -3,102 +3,299 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
+
+// The look is made of palettes and fonts set on the widgets themselves and a thin layer over
+// Fusion for what a palette cannot say (the group boxes' frames and titles, the buttons' padding).
+// An application-wide style sheet would say the same in fewer lines, but Qt then matches every
+// rule against every widget as it is polished and lays out through its slower style: that cost
+// came back with every row of the lesson and practice tables.
 
 namespace korvel::ui {
 
-QString ui_font_family() {
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* candidate : {"Segoe UI", "DejaVu Sans", "Liberation Sans", "Noto Sans"}) {
-            const QString name = QString::fromLatin1(candidate);
-            if (installed.contains(name, Qt::CaseInsensitive)) {
-                return name;
-            }
+namespace {
+
+const QColor WINDOW(0xed, 0xf1, 0xf5);
+const QColor WHITE(0xff, 0xff, 0xff);
+const QColor BORDER(0xb8, 0xc4, 0xd0);
+const QColor NAVY(0x17, 0x36, 0x5d);
+const QColor READ_ONLY(0xf4, 0xf6, 0xf8);
+
+// One named style: what it changes. An invalid colour or a zero size leaves the value inherited.
+struct NamedStyle {
+    const char* name = "";
+    QColor text;
+    QColor background;
+    int point_size = 0;
+    bool bold = false;
+    bool italic = false;
+    QMargins padding;
+};
+
+const QColor NONE; // an invalid colour: the inherited one
+
+// Labels: name, text, background, point size, bold, italic, padding.
+const NamedStyle LABEL_STYLES[] = {
+    {"Title", WHITE, NAVY, 15, true, false, {12, 12, 12, 12}},
+    {"Header", WHITE, NAVY, 9, true, false, {6, 6, 6, 6}},
+    {"White", NONE, WHITE, 0, false, false, {}},
+    {"Status", NAVY, QColor(0xd9, 0xe4, 0xef), 0, false, false, {7, 7, 7, 7}},
+    {"Indicator", QColor(0xb9, 0x1c, 0x1c), QColor(0xfe, 0xe2, 0xe2), 10, true, false, {10, 6, 10, 6}},
+    {"TotalHours", NAVY, NONE, 10, true, false, {}},
+    {"Note", QColor(0x33, 0x41, 0x55), NONE, 9, false, true, {}},
+    {"Grey", QColor(0x5b, 0x67, 0x73), NONE, 0, false, false, {}},
+    {"PaneHeader", NONE, NONE, 11, true, false, {}},
+    {"MonthTitle", NONE, NONE, 11, true, false, {}},
+    {"DayName", NONE, NONE, 9, true, false, {}},
+};
+
+// Buttons; every button has 4 px above and below its text and 10 px beside it unless its style
+// says otherwise (a null padding).
+const NamedStyle BUTTON_STYLES[] = {
+    {"Accent", NONE, NONE, 10, true, false, {}},
+    {"Ready", QColor(0x16, 0x65, 0x34), NONE, 9, true, false, {}},
+    {"Warning", QColor(0x9a, 0x34, 0x12), NONE, 9, true, false, {}},
+    {"Day", NONE, NONE, 0, false, false, {2, 4, 2, 4}},
+    {"Picker", NONE, NONE, 0, false, false, {2, 2, 2, 2}},
+};
+const QMargins BUTTON_PADDING(10, 4, 10, 4);
+
+template <std::size_t N>
+const NamedStyle* find_style(const NamedStyle (&table)[N], const QString& name) {
+    for (const NamedStyle& style : table) {
+        if (name == QLatin1String(style.name)) {
+            return &style;
         }
-        return QFont().defaultFamily();
-    }();
+    }
+    return nullptr;
+}
+
+QString style_name_of(const QWidget* widget) {
+    return widget != nullptr ? widget->property("kstyle").toString() : QString();
+}
+
+QFont styled_font(int point_size, bool bold, bool italic) {
+    QFont font; // only what is set here is taken; the rest comes from the parent
+    if (point_size > 0) {
+        font.setPointSize(point_size);
+    }
+    if (bold) {
+        font.setBold(true);
+    }
+    if (italic) {
+        font.setItalic(true);
+    }
+    return font;
+}
+
+// The title of a "Card" (11 pt) or "Plain" (9 pt) group box, bold; the box's contents keep the
+// application font.
+QFont group_title_font(bool card) {
+    QFont font = QApplication::font();
+    font.setPointSize(card ? 11 : 9);
+    font.setBold(true);
+    return font;
+}
+
+enum class GroupFrame { None, Card, Plain };
+
+// Which of the two named frames a group box has.
+GroupFrame group_frame(const QWidget* widget) {
+    if (qobject_cast<const QGroupBox*>(widget) == nullptr) {
+        return GroupFrame::None;
+    }
+    const QString name = style_name_of(widget);
+    if (name == QLatin1String("Card")) {
+        return GroupFrame::Card;
+    }
+    return name == QLatin1String("Plain") ? GroupFrame::Plain : GroupFrame::None;
+}
+
+class KorvelStyle : public QProxyStyle {
+public:
+    explicit KorvelStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && edit->isReadOnly()) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, READ_ONLY);
+            edit->setPalette(palette);
+        }
+    }
+    using QProxyStyle::polish;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        const GroupFrame frame_kind = control == CC_GroupBox ? group_frame(widget) : GroupFrame::None;
+        if (frame_kind == GroupFrame::None) {
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+        }
+        const bool card = frame_kind == GroupFrame::Card;
+        // The frame starts below a top margin that holds the title, 8 px from the left edge
+        // with 4 px beside its text.
+        const QRect frame = option->rect.adjusted(0, card ? 16 : 14, 0, 0);
+        switch (sub) {
+        case SC_GroupBoxFrame:
+            return frame;
+        case SC_GroupBoxContents:
+            return frame.adjusted(1, 1, -1, -1);
+        case SC_GroupBoxLabel: {
+            const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+            const QFontMetrics metrics(group_title_font(card));
+            const int width = box != nullptr ? metrics.horizontalAdvance(box->text) : 0;
+            return {option->rect.x() + 8, option->rect.y(), width + 8, metrics.height()};
+        }
+        default:
+            return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const GroupFrame frame_kind = control == CC_GroupBox ? group_frame(widget) : GroupFrame::None;
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (frame_kind == GroupFrame::None || box == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const bool card = frame_kind == GroupFrame::Card;
+        painter->save();
+        const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
+        if (card) {
+            painter->fillRect(frame, WHITE);
+        }
+        painter->setPen(BORDER);
+        painter->drawRect(frame.adjusted(0, 0, -1, -1));
+        if (!box->text.isEmpty()) {
+            const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
+            if (card) {
+                painter->fillRect(label, WHITE);
+            }
+            painter->setFont(group_title_font(card));
+            painter->setPen(card ? NAVY : option->palette.color(QPalette::WindowText));
+            painter->drawText(label.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                              box->text);
+        }
+        painter->restore();
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        if (type == CT_PushButton && qobject_cast<const QPushButton*>(widget) != nullptr) {
+            // The text and the padding, without Fusion's minimum button width.
+            const NamedStyle* style = find_style(BUTTON_STYLES, style_name_of(widget));
+            const QMargins padding = style != nullptr && !style->padding.isNull() ? style->padding : BUTTON_PADDING;
+            return contents.grownBy(padding) + QSize(2, 2); // and the one-pixel frame
+        }
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+};
+
+// The first installed family of the list. QFontInfo asks the font matcher about one family at a
+// time; listing every installed family first would load the whole font database.
+QString first_installed(std::initializer_list<const char*> candidates, const QString& fallback) {
+    for (const char* candidate : candidates) {
+        const QString name = QString::fromLatin1(candidate);
+        QFont font(name);
+        font.setStyleHint(QFont::AnyStyle, QFont::NoFontMerging);
+        if (QFontInfo(font).family().compare(name, Qt::CaseInsensitive) == 0) {
+            return name;
+        }
+    }
+    return fallback;
+}
+
+} // namespace
+
+QString ui_font_family() {
+    static const QString family =
+        first_installed({"Segoe UI", "DejaVu Sans", "Liberation Sans", "Noto Sans"}, QFont().defaultFamily());
     return family;
 }
 
 QString ui_mono_font_family() {
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* candidate : {"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"}) {
-            const QString name = QString::fromLatin1(candidate);
-            if (installed.contains(name, Qt::CaseInsensitive)) {
-                return name;
-            }
-        }
-        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    }();
+    static const QString family = first_installed({"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"},
+                                                  QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     return family;
 }
 
-QString app_style_sheet() {
-    // Plain frames take the window colour; labels are transparent so that they
-    // sit on whichever panel holds them. Fonts set here do not pass on to a widget's children.
-    QString sheet = QStringLiteral(R"(
-QMainWindow, QDialog { background: #edf1f5; }
-.QFrame, .QWidget#central { background: #edf1f5; }
-.QFrame[kstyle="Card"], .QWidget[kstyle="Card"] { background: #ffffff; }
-QLabel { background: transparent; }
-QGroupBox[kstyle="Card"] {
-    background: #ffffff; border: 1px solid #b8c4d0; margin-top: 16px;
-    font-family: "%1"; font-size: 11pt; font-weight: bold;
-}
-QGroupBox[kstyle="Card"]::title {
-    subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0 4px;
-    color: #17365d; background: #ffffff;
-}
-QGroupBox[kstyle="Plain"] {
-    border: 1px solid #b8c4d0; margin-top: 14px; font-family: "%1"; font-size: 9pt; font-weight: bold;
-}
-QGroupBox[kstyle="Plain"]::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
-QLabel[kstyle="Title"] {
-    color: #ffffff; background: #17365d; font-family: "%1"; font-size: 15pt; font-weight: bold; padding: 12px;
-}
-QLabel[kstyle="Header"] {
-    color: #ffffff; background: #17365d; font-family: "%1"; font-size: 9pt; font-weight: bold; padding: 6px;
-}
-QLabel[kstyle="White"] { background: #ffffff; }
-QLabel[kstyle="Status"] { color: #17365d; background: #d9e4ef; padding: 7px; }
-QLabel[kstyle="Indicator"] {
-    color: #b91c1c; background: #fee2e2; font-family: "%1"; font-size: 10pt; font-weight: bold; padding: 6px 10px;
-}
-QLabel[kstyle="TotalHours"] { color: #17365d; font-family: "%1"; font-size: 10pt; font-weight: bold; }
-QLabel[kstyle="Note"] { color: #334155; font-family: "%1"; font-size: 9pt; font-style: italic; }
-QLabel[kstyle="Grey"] { color: #5b6773; }
-QLabel[kstyle="PaneHeader"] { font-family: "%1"; font-size: 11pt; font-weight: bold; }
-QLabel[kstyle="MonthTitle"] { font-family: "%1"; font-size: 11pt; font-weight: bold; }
-QLabel[kstyle="DayName"] { font-family: "%1"; font-size: 9pt; font-weight: bold; }
-QPushButton { padding: 4px 10px; }
-QPushButton[kstyle="Accent"] { font-family: "%1"; font-size: 10pt; font-weight: bold; }
-QPushButton[kstyle="Ready"] { color: #166534; font-family: "%1"; font-size: 9pt; font-weight: bold; }
-QPushButton[kstyle="Warning"] { color: #9a3412; font-family: "%1"; font-size: 9pt; font-weight: bold; }
-QPushButton[kstyle="Day"] { padding: 4px 2px; }
-QLineEdit[readOnly="true"] { background: #f4f6f8; }
-)");
-    return sheet.arg(ui_font_family());
-}
-
 void apply_app_style(QApplication& app) {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
+    if (dynamic_cast<KorvelStyle*>(QApplication::style()) == nullptr) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+            QApplication::setStyle(new KorvelStyle(fusion));
+        }
     }
     QFont font(ui_font_family());
     font.setPointSize(9);
     QApplication::setFont(font);
-    app.setStyleSheet(app_style_sheet());
+    QPalette palette = QApplication::style()->standardPalette();
+    // Windows, dialogs and plain frames.
+    palette.setColor(QPalette::Window, WINDOW);
+    QApplication::setPalette(palette);
+    Q_UNUSED(app);
 }
 
 int char_width(const QWidget* widget, int chars) {
     return widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars;
 }
 
+void set_colours(QWidget* widget, const QColor& text, const QColor& background) {
+    QPalette palette; // only the roles set here are taken; the rest comes from the parent
+    if (text.isValid()) {
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::ButtonText, text);
+    }
+    if (background.isValid()) {
+        palette.setColor(QPalette::Window, background);
+    }
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(background.isValid());
+}
+
 void set_style_name(QWidget* widget, const char* name) {
-    widget->setProperty("kstyle", QString::fromLatin1(name));
+    const QString style_name = QString::fromLatin1(name);
+    widget->setProperty("kstyle", style_name);
+    const NamedStyle* style = nullptr;
+    if (qobject_cast<QLabel*>(widget) != nullptr) {
+        style = find_style(LABEL_STYLES, style_name);
+        if (style != nullptr) {
+            static_cast<QLabel*>(widget)->setContentsMargins(style->padding);
+        }
+    } else if (qobject_cast<QPushButton*>(widget) != nullptr) {
+        style = find_style(BUTTON_STYLES, style_name);
+        widget->updateGeometry(); // the padding may have changed
+    } else if (style_name == QLatin1String("Card")) {
+        // A card is white. A group box paints its own frame (below its title); a plain frame or
+        // panel fills itself.
+        QPalette palette;
+        palette.setColor(QPalette::Window, WHITE);
+        widget->setPalette(palette);
+        const bool plain_panel =
+            widget->metaObject() == &QFrame::staticMetaObject || widget->metaObject() == &QWidget::staticMetaObject;
+        widget->setAutoFillBackground(plain_panel);
+        return;
+    } else {
+        return; // "Plain" group boxes: the frame comes from the style
+    }
+    if (style == nullptr) {
+        widget->setPalette(QPalette());
+        widget->setFont(QFont());
+        widget->setAutoFillBackground(false);
+        return;
+    }
+    set_colours(widget, style->text, style->background);
+    widget->setFont(styled_font(style->point_size, style->bold, style->italic));
 }
 
 } // namespace korvel::ui

@@ -1,9 +1,11 @@
 #pragma once
 
-// The lesson book's look: a flat theme and one style sheet with the named styles the windows
-// use (Card, Title, Header, Accent, Ready, Warning, White, Status). A widget takes a named style
-// through set_style_name; everything else gets the defaults.
+// The lesson book's look: a flat theme (Fusion, the window colour, the application font) and
+// the named styles the windows use (Card, Title, Header, Accent, Ready, Warning, White, Status...).
+// A widget takes a named style through set_style_name, which sets its colours and font at once;
+// everything else gets the defaults.
 
+#include <QColor>
 #include <QString>
 
 class QApplication;
@@ -16,12 +18,16 @@ QString ui_font_family();
 // "Consolas" where it is installed, otherwise a monospaced family that covers Greek.
 QString ui_mono_font_family();
 
-// Fusion, the application font and the style sheet. Safe to call more than once.
+// Fusion with the named frames and button padding, the application font and the window colour.
+// Safe to call more than once.
 void apply_app_style(QApplication& app);
 
-QString app_style_sheet();
-
+// Sets the named style (also kept as the widget's "kstyle" property); an unknown or empty name
+// takes the widget back to the defaults.
 void set_style_name(QWidget* widget, const char* name);
+
+// Text colour and, when valid, a background filled behind the widget.
+void set_colours(QWidget* widget, const QColor& text, const QColor& background = QColor());
 
 // Width of `chars` digits "0" in a widget's font: widths are given in characters.
 int char_width(const QWidget* widget, int chars);

@@ -203,7 +203,7 @@ void LessonTable::add_row(const LessonRow& source, const std::vector<std::string
     row->picker->setObjectName(QStringLiteral("pick_date") + suffix);
     row->picker->setFixedWidth(char_width(row->picker, 3) + 8);
     row->picker->setAutoDefault(false);
-    row->picker->setStyleSheet(QStringLiteral("padding: 2px;"));
+    set_style_name(row->picker, "Picker");
     date_line->addWidget(row->date, 1);
     date_line->addWidget(row->picker);
 

@@ -62,8 +62,6 @@ PracticeLessonsWindow::PracticeLessonsWindow(PracticeWindowHost& host, std::vect
     setWindowTitle(QStringLiteral("Πρακτικά Μαθήματα Οδήγησης"));
     resize(1450, 850);
     setMinimumSize(1050, 680);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#practice_window { background: #edf1f5; }"));
 
     programs_ = pair_practice_programs(host_.all_theory_programs(), initial_programs, legacy_lessons);
     build_layout();
@@ -164,7 +162,7 @@ void PracticeLessonsWindow::build_layout() {
     set_style_name(summary_, "TotalHours");
     check_ = new QLabel(this);
     check_->setObjectName(QStringLiteral("practice_check"));
-    check_->setStyleSheet(QStringLiteral("color: #8a1c1c;"));
+    set_colours(check_, QColor(0x8a, 0x1c, 0x1c));
     check_->setWordWrap(true);
     check_->setMaximumWidth(1350);
     bottom->addWidget(summary_);
@@ -211,7 +209,7 @@ QWidget* PracticeLessonsWindow::build_program_box() {
     layout->addWidget(program_selector_, 1);
     auto* note =
         new QLabel(QStringLiteral("Κάθε πρωτόκολλο έχει ανεξάρτητες γραμμές και ξεχωριστή ενότητα στο PDF."), box);
-    note->setStyleSheet(QStringLiteral("color: #5b6773; background: #ffffff;"));
+    set_colours(note, QColor(0x5b, 0x67, 0x73), Qt::white);
     layout->addWidget(note);
     connect(program_selector_, &QComboBox::activated, this, [this](int index) {
         if (loading_ || index == current_ || index < 0) {
@@ -261,7 +259,7 @@ QWidget* PracticeLessonsWindow::build_quick_fill() {
     second->addStretch(1);
     auto* limit = new QLabel(
         QStringLiteral("Όριο μαθητή: έως 3,00 διδακτικές ώρες ανά ημέρα συνολικά και για τα δύο πρωτόκολλα."), box);
-    limit->setStyleSheet(QStringLiteral("color: #8a5a00; background: #ffffff;"));
+    set_colours(limit, QColor(0x8a, 0x5a, 0x00), Qt::white);
     second->addWidget(limit);
     layout->addLayout(second, 1, 0, 1, 6);
 

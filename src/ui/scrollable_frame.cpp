@@ -1,5 +1,7 @@
 #include "ui/scrollable_frame.h"
 
+#include "ui/app_style.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -19,12 +21,12 @@ ScrollableFrame::ScrollableFrame(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     inner_ = new QWidget;
     inner_->setObjectName(QStringLiteral("lesson_table_inner"));
-    inner_->setAutoFillBackground(true);
-    inner_->setStyleSheet(QStringLiteral("#lesson_table_inner { background: #ffffff; }"));
+    // White behind the rows, by palette: a style sheet here would put every cell of the table
+    // under Qt's slower style sheet style.
+    set_colours(inner_, QColor(), Qt::white);
     setWidget(inner_);
-    // Selectors by name: a bare declaration here would reach every cell of the table too.
     viewport()->setObjectName(QStringLiteral("lesson_viewport"));
-    viewport()->setStyleSheet(QStringLiteral("#lesson_viewport { background: #ffffff; }"));
+    set_colours(viewport(), QColor(), Qt::white);
 }
 
 int ScrollableFrame::scroll_unit() const {
