@@ -56,8 +56,7 @@ void ScrollableFrame::set_sticky_headers(const std::vector<QLabel*>& headers) {
     if (header_strip_ == nullptr) {
         header_strip_ = new QWidget(viewport());
         header_strip_->setObjectName(QStringLiteral("sticky_headers"));
-        header_strip_->setAttribute(Qt::WA_StyledBackground);
-        header_strip_->setStyleSheet(QStringLiteral("#sticky_headers { background: #ffffff; }"));
+        set_colours(header_strip_, QColor(), Qt::white);
         header_strip_->hide();
         inner_->installEventFilter(this);     // scrolling moves it, rows resize it
         viewport()->installEventFilter(this); // the area's own size
@@ -66,7 +65,7 @@ void ScrollableFrame::set_sticky_headers(const std::vector<QLabel*>& headers) {
     }
     for (QLabel* source : headers) {
         auto* copy = new QLabel(source->text(), header_strip_);
-        copy->setProperty("kstyle", source->property("kstyle"));
+        set_style_name(copy, source->property("kstyle").toByteArray().constData());
         copy->setAlignment(source->alignment());
         source->installEventFilter(this); // the columns' widths change with the rows
         sticky_.emplace_back(source, copy);
