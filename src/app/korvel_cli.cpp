@@ -1,4 +1,5 @@
 #include "app/cli_registry.h"
+#include "core/c_locale.h"
 
 #include <QCoreApplication>
 
@@ -29,6 +30,8 @@ void print_error(const std::string& text) {
 int main(int argc, char** argv) {
     using namespace korvel::cli;
     QCoreApplication app(argc, argv);
+    // The application object has just set the locale from the environment; numbers stay C.
+    korvel::use_c_numeric_locale();
     if (argc < 2 || commands().find(argv[1]) == commands().end()) {
         std::string usage = "Χρήση: korvel-cli ΕΝΤΟΛΗ [ορίσματα]\nΕντολές:";
         for (const auto& [name, command] : commands()) {
