@@ -4,7 +4,8 @@
 // worked out by hand from the fingerprint's definition rather than by our code: the declaration's
 // narrowed project (one program; the candidate's protocol fields and its one protocol entry of
 // exactly `protocol_number` and `requested_category` taken from that program), the payload of
-// `fingerprint_version`, `document_type`, `student` less `source_pdf`, the ten school members and
+// `fingerprint_version`, `document_type`, `student` less `source_pdf` (every member of the
+// candidate record present, as the lesson book assembles it), the ten school members and
 // the one kind of programs, written as canonical JSON (keys sorted at every depth, no blanks,
 // \n \t \" escaped, non-ASCII as itself, 1 and 2.5 as written).
 //
