@@ -3,6 +3,7 @@
 // loaded only when one of them is asked for. No QCoreApplication: no command needs an event loop,
 // and its start-up (locale, plugin paths) would be paid by every run.
 #include "app/cli_registry.h"
+#include "core/c_locale.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,8 @@ void interpret_regular_expressions() {
 
 int main(int argc, char** argv) {
     using namespace korvel::cli;
+    // Numbers read and written stay C whatever the user's locale (libraries below us use printf).
+    korvel::use_c_numeric_locale();
     const std::string name = argc >= 2 ? argv[1] : "";
     if (HELPER_COMMANDS.contains(name)) {
         return run_helper_command(name, argc, argv);

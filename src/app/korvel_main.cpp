@@ -1,4 +1,5 @@
 // The lesson book: one main window for the whole run. Closing it ends the program.
+#include "core/c_locale.h"
 #include "core/catalogue.h"
 #include "ui/app_style.h"
 #include "ui/qt_greek_texts.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The application object has just set the locale from the environment; numbers stay C.
+    korvel::use_c_numeric_locale();
     korvel::ui::install_greek_qt_texts(app);
     korvel::ui::apply_app_style(app);
 

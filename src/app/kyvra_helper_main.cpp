@@ -2,6 +2,7 @@
 // editions/ file each program links. A root window carries the helper with no job and no callback;
 // closing it ends the program.
 
+#include "core/c_locale.h"
 #include "helper/product_config.h"
 #include "ui/app_style.h"
 #include "ui/clipboard_support.h"
@@ -14,6 +15,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The application object has just set the locale from the environment; numbers stay C.
+    korvel::use_c_numeric_locale();
     korvel::ui::install_greek_qt_texts(app);
     korvel::ui::apply_app_style(app);
 

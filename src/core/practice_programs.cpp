@@ -1,5 +1,6 @@
 #include "core/practice_programs.h"
 
+#include "core/numbers.h"
 #include "core/practice_rules.h"
 #include "core/text_join.h"
 
@@ -221,6 +222,33 @@ std::vector<Vehicle> parse_vehicle_lines(std::string_view text) {
 
 // --- Row rules ------------------------------------------------------------------------------------
 
+PracticeLesson practice_row_start(const PracticeLesson* saved, const PracticeRowDefaults& defaults,
+                                  const std::vector<Vehicle>& fleet) {
+    PracticeLesson values;
+    if (saved != nullptr) {
+        values = *saved;
+    } else {
+        values.absent_keys = PracticeLesson::ALL_KEYS;
+    }
+    if (!values.has(PracticeLesson::VEHICLE)) {
+        values.vehicle = defaults.vehicle;
+    }
+    if (!values.has(PracticeLesson::CATEGORY)) {
+        values.category = fleet_category(fleet, values.vehicle);
+        if (values.category.empty()) {
+            values.category = defaults.category;
+        }
+    }
+    if (!values.has(PracticeLesson::INSTRUCTOR)) {
+        values.instructor = defaults.instructor;
+    }
+    if (trimmed(values.teaching_hours).empty()) {
+        values.teaching_hours = "1";
+    }
+    values.absent_keys = 0;
+    return values;
+}
+
 std::optional<AutoEnd> auto_end(std::string_view start, std::string_view hours) {
     const std::optional<int> minutes = parse_schedule_time(start);
     if (!minutes) {
@@ -269,11 +297,8 @@ double practice_lessons_hours(const std::vector<PracticeLesson>& lessons) {
 }
 
 std::string practice_summary_line(std::string_view label, double current_hours, double all_hours) {
-    char current[32];
-    char all[32];
-    std::snprintf(current, sizeof current, "%.2f", current_hours);
-    std::snprintf(all, sizeof all, "%.2f", all_hours);
-    std::string line = std::string(label) + ": " + current + " ώρες | Συνολικές ώρες όλων των πρωτοκόλλων: " + all;
+    std::string line = std::string(label) + ": " + fixed_decimals(current_hours, 2) +
+                       " ώρες | Συνολικές ώρες όλων των πρωτοκόλλων: " + fixed_decimals(all_hours, 2);
     std::replace(line.begin(), line.end(), '.', ',');
     return line;
 }

@@ -61,6 +61,21 @@ std::vector<Vehicle> parse_vehicle_lines(std::string_view text);
 
 // --- Row rules ----------------------------------------------------------------------------------
 
+// What a new row of the practice window takes: the quick-fill vehicle, category and instructor,
+// trimmed.
+struct PracticeRowDefaults {
+    std::string vehicle;
+    std::string category;
+    std::string instructor;
+};
+// The values a row of the practice window starts with. A saved lesson keeps every value it has
+// a key for, an empty one included; a key it lacks takes the new row's default: the vehicle the
+// quick-fill vehicle, the category the fleet category of the row's vehicle or else the
+// quick-fill category, the instructor the quick-fill instructor. Without a saved lesson every
+// value is a default. Empty hours become "1". The result has every key.
+PracticeLesson practice_row_start(const PracticeLesson* saved, const PracticeRowDefaults& defaults,
+                                  const std::vector<Vehicle>& fleet);
+
 struct AutoEnd {
     std::string start; // HH:MM
     std::string end;   // start plus 45 minutes per teaching hour, wrapping past midnight

@@ -1,13 +1,13 @@
 #include "core/practice_rules.h"
 
 #include "core/date_time.h"
+#include "core/numbers.h"
 #include "core/text_trim.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -84,12 +84,6 @@ struct KeptRow {
     std::string_view protocol;
     std::string label;
 };
-
-std::string two_decimals(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
-}
 
 // Two lessons at once are allowed only with two vehicles and two instructors.
 bool clash(const KeptRow& first, const KeptRow& second) {
@@ -417,7 +411,7 @@ std::vector<std::string> validate_practice_project(const Project& project, bool 
             hours += static_cast<double>(kept[i].end - kept[i].start) / TEACHING_HOUR_MINUTES;
         }
         if (hours > DAILY_LIMIT_HOURS) {
-            day_messages.push_back(format_iso_date(kept[group.front()].date) + ": " + two_decimals(hours) +
+            day_messages.push_back(format_iso_date(kept[group.front()].date) + ": " + fixed_decimals(hours, 2) +
                                    " ώρες πρακτικών συνολικά σε όλα τα πρωτόκολλα. Το μέγιστο είναι 3,00 ανά ημέρα.");
         }
     }

@@ -2,7 +2,6 @@
 
 #include "core/text_trim.h"
 
-
 namespace korvel {
 
 std::string trimmed(std::string_view text) {
@@ -119,13 +118,16 @@ TheoryLesson TheoryLesson::from_json(const Json& j) {
 // --- ProtocolEntry --------------------------------------------------------------------------
 
 Json ProtocolEntry::to_json() const {
-    return Json{{"protocol_number", protocol_number},
-                {"requested_category", requested_category},
-                {"protocol_raw", protocol_raw}};
+    Json j{{"protocol_number", protocol_number}, {"requested_category", requested_category}};
+    if (with_raw) {
+        j["protocol_raw"] = protocol_raw;
+    }
+    return j;
 }
 
 ProtocolEntry ProtocolEntry::from_json(const Json& j) {
-    return {json_text(j, "protocol_number"), json_text(j, "requested_category"), json_text(j, "protocol_raw")};
+    return {json_text(j, "protocol_number"), json_text(j, "requested_category"), json_text(j, "protocol_raw"),
+            json_has(j, "protocol_raw")};
 }
 
 // --- TheoryProgram --------------------------------------------------------------------------
@@ -165,17 +167,42 @@ TheoryProgram TheoryProgram::from_json(const Json& j) {
 // --- PracticeLesson -------------------------------------------------------------------------
 
 Json PracticeLesson::to_json() const {
-    return Json{{"date", date},
-                {"vehicle", vehicle},
-                {"category", category},
-                {"instructor", instructor},
-                {"teaching_hours", teaching_hours},
-                {"start", start},
-                {"end", end}};
+    const std::pair<const char*, const std::string*> values[] = {
+        {"date", &date},
+        {"vehicle", &vehicle},
+        {"category", &category},
+        {"instructor", &instructor},
+        {"teaching_hours", &teaching_hours},
+        {"start", &start},
+        {"end", &end},
+    };
+    Json j = Json::object();
+    unsigned bit = 1;
+    for (const auto& [name, value] : values) {
+        if ((absent_keys & bit) == 0) {
+            j[name] = *value;
+        }
+        bit <<= 1;
+    }
+    return j;
+}
+
+bool PracticeLesson::operator==(const PracticeLesson& other) const {
+    return date == other.date && vehicle == other.vehicle && category == other.category &&
+           instructor == other.instructor && teaching_hours == other.teaching_hours && start == other.start &&
+           end == other.end;
 }
 
 PracticeLesson PracticeLesson::from_json(const Json& j) {
     PracticeLesson l;
+    const std::pair<const char*, Key> keys[] = {{"date", DATE},         {"vehicle", VEHICLE},
+                                                {"category", CATEGORY}, {"instructor", INSTRUCTOR},
+                                                {"start", START},       {"end", END}};
+    for (const auto& [name, bit] : keys) {
+        if (!json_has(j, name)) {
+            l.absent_keys |= bit;
+        }
+    }
     l.date = json_text(j, "date");
     l.vehicle = json_text(j, "vehicle");
     l.category = json_text(j, "category");
@@ -184,6 +211,10 @@ PracticeLesson PracticeLesson::from_json(const Json& j) {
         l.teaching_hours = json_text(j, "teaching_hours");
     } else if (json_has(j, "hours")) {
         l.teaching_hours = json_text(j, "hours");
+    } else {
+        // Neither: the hours come from the times (an empty text reads no number).
+        l.teaching_hours.clear();
+        l.absent_keys |= TEACHING_HOURS;
     }
     l.start = json_text(j, "start");
     l.end = json_text(j, "end");

@@ -50,6 +50,10 @@ struct ProtocolEntry {
     std::string protocol_number;
     std::string requested_category;
     std::string protocol_raw;
+    // A declaration's narrowed project names its one protocol by number and requested category
+    // only: its entry has no `protocol_raw` member at all, and the fingerprint hashes that shape.
+    // An entry read from JSON keeps whether it had the member.
+    bool with_raw = true;
 
     Json to_json() const;
     static ProtocolEntry from_json(const Json& j);
@@ -91,10 +95,30 @@ struct PracticeLesson {
     std::string start;
     std::string end;
 
+    // The seven keys, as bits of `absent_keys`.
+    enum Key : unsigned {
+        DATE = 1u << 0,
+        VEHICLE = 1u << 1,
+        CATEGORY = 1u << 2,
+        INSTRUCTOR = 1u << 3,
+        TEACHING_HOURS = 1u << 4,
+        START = 1u << 5,
+        END = 1u << 6,
+        ALL_KEYS = (1u << 7) - 1,
+    };
+    // The keys a lesson read from a file did not have; an older file's `hours` counts as
+    // `teaching_hours`. A missing key is not an empty one: the practice window gives a saved
+    // lesson without `vehicle`, `category` or `instructor` the defaults of a new row but keeps an
+    // empty one empty, and a lesson with no hours at all counts them from its times. The
+    // difference survives a save (to_json leaves absent keys out); lessons built in code have
+    // every key; equality ignores this.
+    unsigned absent_keys = 0;
+    bool has(Key key) const { return (absent_keys & key) == 0; }
+
     Json to_json() const;
     static PracticeLesson from_json(const Json& j);
     bool is_blank() const;
-    bool operator==(const PracticeLesson&) const = default;
+    bool operator==(const PracticeLesson& other) const;
 };
 
 // A practice lesson in the project's flat list, with its program's protocol beside it.

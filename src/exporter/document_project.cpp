@@ -1,5 +1,6 @@
 #include "exporter/document_project.h"
 
+#include "core/numbers.h"
 #include "core/text_join.h"
 
 #include <QRegularExpression>
@@ -7,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace korvel {
@@ -34,26 +33,10 @@ std::optional<int> minutes_of_day(std::string_view text) {
     return hours * 60 + minutes;
 }
 
+// Typed hours may use a decimal comma ("1,5") as well as a point.
 std::optional<double> decimal_number(std::string text) {
-    for (char& c : text) {
-        if (c == ',') {
-            c = '.';
-        }
-    }
-    text = trimmed(text);
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    // Only plain decimal forms: no hexadecimal, no "inf" or "nan" from strtod.
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!pattern.match(qt(text)).hasMatch()) {
-        return std::nullopt;
-    }
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    std::replace(text.begin(), text.end(), ',', '.');
+    return read_decimal(text);
 }
 
 FlatPracticeLesson flat_lesson(const PracticeLesson& lesson, const PracticeProgram& program) {
@@ -65,7 +48,7 @@ void narrow_student(DocumentProject& doc, const std::string& protocol_number, co
     doc.student.protocol_number = protocol_number;
     doc.student.requested_category = requested_category;
     doc.student.protocol_raw = protocol_raw;
-    doc.student.protocol_entries = {ProtocolEntry{protocol_number, requested_category, {}}};
+    doc.student.protocol_entries = {ProtocolEntry{protocol_number, requested_category, {}, false}};
     doc.protocol_entries = doc.student.protocol_entries;
 }
 
@@ -314,18 +297,11 @@ double practice_hours_value(const PracticeLesson& lesson) {
 
 std::string format_hours(double hours) {
     const double whole = std::round(hours);
-    char buffer[64];
     if (std::fabs(hours - whole) < 0.0001) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", whole == 0 ? 0.0 : whole);
-        return buffer;
+        return fixed_decimals(whole, 0);
     }
-    std::snprintf(buffer, sizeof buffer, "%.2f", hours);
-    std::string text = buffer;
-    for (char& c : text) {
-        if (c == '.') {
-            c = ',';
-        }
-    }
+    std::string text = fixed_decimals(hours, 2);
+    std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
 

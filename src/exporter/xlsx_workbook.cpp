@@ -1,5 +1,6 @@
 #include "exporter/xlsx_workbook.h"
 
+#include "core/c_locale.h"
 #include "core/temporary_file.h"
 #include "exporter/utf8_path.h"
 
@@ -193,7 +194,13 @@ lxw_format* XlsxWorkbook::format(const CellStyle* style) {
 }
 
 void XlsxWorkbook::save() {
-    const lxw_error error = workbook_close(workbook_); // frees the workbook whatever happens
+    lxw_error error = LXW_NO_ERROR;
+    {
+        // libxlsxwriter writes every number of the package (widths, margins, font sizes) with
+        // printf while closing, so the thread's numbers must be the C locale's just then.
+        const ScopedCNumericLocale c_numbers;
+        error = workbook_close(workbook_); // frees the workbook whatever happens
+    }
     workbook_ = nullptr;
     if (error != LXW_NO_ERROR) {
         throw WorkbookExportError(cannot_write(target_, lxw_strerror(error)));

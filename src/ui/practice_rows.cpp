@@ -127,23 +127,11 @@ void PracticeLessonsWindow::add_row_for(const PracticeLesson* saved) {
     r->remove->setAutoDefault(false);
     r->remove->setFixedWidth(char_width(r->remove, 4) + 12);
 
-    // Values: a saved lesson's own, or the defaults of a new row.
-    PracticeLesson values;
-    if (saved != nullptr) {
-        values = *saved;
-    } else {
-        values.vehicle = trimmed(quick_vehicle_->currentText().toStdString());
-        values.category = fleet_category(vehicles(), values.vehicle);
-        if (values.category.empty()) {
-            values.category = trimmed(quick_category_->currentText().toStdString());
-        }
-        values.instructor = trimmed(quick_instructor_->currentText().toStdString());
-    }
-    if (trimmed(values.teaching_hours).empty()) {
-        static const std::string one_hour = "1";
-        values.teaching_hours = one_hour;
-    }
-    set_row_values(*r, values);
+    // Values: a saved lesson's own, with the defaults of a new row for the keys it lacks.
+    const PracticeRowDefaults defaults{trimmed(quick_vehicle_->currentText().toStdString()),
+                                       trimmed(quick_category_->currentText().toStdString()),
+                                       trimmed(quick_instructor_->currentText().toStdString())};
+    set_row_values(*r, practice_row_start(saved, defaults, vehicles()));
 
     const int grid_row = static_cast<int>(rows_.size()) + 1;
     table_->addWidget(r->date_cell, grid_row, 0);

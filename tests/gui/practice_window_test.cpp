@@ -270,6 +270,37 @@ TEST_F(PracticeWindowTest, OpensWithOneProgramPerProtocolAndANewRowHoldingItsDef
               QStringLiteral("Παπαδόπουλος_B_A1.praktika.xlsx"));
 }
 
+// A project file's lesson may lack a key: the row then takes what a new row would (the fleet
+// category of its vehicle, else the program's category; the program's instructor), while a key
+// that is there but empty stays empty.
+TEST_F(PracticeWindowTest, SavedLessonsTakeTheNewRowDefaultsOnlyForTheKeysTheyLack) {
+    host.kept_programs = {PracticeProgram::from_json(Json::parse(R"({
+        "protocol_number": "12.345/2024", "requested_category": "B", "practice_category": "ΕΡΑΣΙΤΕΧΝΙΚΗ Β",
+        "default_instructor": "Γεωργίου Μαρία",
+        "lessons": [
+          {"date": "20/01/2025", "vehicle": "ΜΟΤ-55", "start": "10:00", "end": "11:30"},
+          {"date": "21/01/2025"},
+          {"date": "22/01/2025", "vehicle": "", "category": "", "instructor": "", "teaching_hours": ""}
+        ]})"))};
+    open();
+    ASSERT_EQ(window->row_count(), 3);
+    const PracticeLesson fleet = window->row_lesson(0);
+    EXPECT_EQ(fleet.vehicle, "ΜΟΤ-55");
+    EXPECT_EQ(fleet.category, "ΜΟΤΟ A1");
+    EXPECT_EQ(fleet.instructor, "Γεωργίου Μαρία");
+    EXPECT_EQ(fleet.teaching_hours, "1");
+    EXPECT_EQ(fleet.end, "11:30");
+    const PracticeLesson bare = window->row_lesson(1);
+    EXPECT_EQ(bare.vehicle, "");
+    EXPECT_EQ(bare.category, "ΕΡΑΣΙΤΕΧΝΙΚΗ Β");
+    EXPECT_EQ(bare.instructor, "Γεωργίου Μαρία");
+    const PracticeLesson empty = window->row_lesson(2);
+    EXPECT_EQ(empty.vehicle, "");
+    EXPECT_EQ(empty.category, "");
+    EXPECT_EQ(empty.instructor, "");
+    EXPECT_EQ(empty.teaching_hours, "1");
+}
+
 TEST_F(PracticeWindowTest, RowsSurviveSwitchingProtocolsAndReopening) {
     open();
     fill_row(0, QStringLiteral("20/01/2025"), QStringLiteral("1000"));

@@ -1,6 +1,7 @@
 // Renders the main window with a realistic two-protocol project, the date picker and the two
 // settings dialogs to PNG files, for looking at the layout as the school's staff will see it.
 // Usage: korvel_screenshots OUTPUT_FOLDER [WIDTH HEIGHT]
+#include "core/c_locale.h"
 #include "core/catalogue.h"
 #include "fixtures/dee_fixture.h"
 #include "storage/settings_store.h"
@@ -65,6 +66,8 @@ void type_day(korvel::ui::TavrinApp& window, int row, const char* start) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The application object has just set the locale from the environment; numbers stay C.
+    korvel::use_c_numeric_locale();
     if (argc < 2) {
         std::fprintf(stderr, "usage: korvel_screenshots OUTPUT_FOLDER [WIDTH HEIGHT]\n");
         return 2;

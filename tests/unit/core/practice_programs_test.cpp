@@ -129,6 +129,34 @@ TEST(PracticeRowRules, EndFromHoursAndHoursFromTimes) {
     EXPECT_EQ(hours_from_times("08:00", ""), std::nullopt);
 }
 
+TEST(PracticeRowRules, RowStartKeepsSavedKeysAndFillsMissingOnesWithNewRowDefaults) {
+    const std::vector<Vehicle> fleet = {{"ΑΒΓ-1234", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}, {"ΜΟΤ-55", "ΜΟΤΟ A1"}};
+    const PracticeRowDefaults defaults{"αβγ-1234", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ C", "Νίκου"};
+    struct Case {
+        const char* saved;                   // nullptr: a new row
+        std::array<const char*, 4> expected; // vehicle, category, instructor, hours
+    };
+    const Case cases[] = {
+        {nullptr, {"αβγ-1234", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "Νίκου", "1"}},
+        {R"({})", {"αβγ-1234", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "Νίκου", "1"}},
+        {R"({"vehicle": "ΜΟΤ-55"})", {"ΜΟΤ-55", "ΜΟΤΟ A1", "Νίκου", "1"}},
+        {R"({"vehicle": "ΧΧΧ-1", "hours": "3"})", {"ΧΧΧ-1", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ C", "Νίκου", "3"}},
+        {R"({"vehicle": "", "category": "", "instructor": "", "teaching_hours": ""})", {"", "", "", "1"}},
+        {R"({"vehicle": "ΜΟΤ-55", "category": "ΜΟΤΟ A2", "instructor": "Άλλος", "teaching_hours": "2"})",
+         {"ΜΟΤ-55", "ΜΟΤΟ A2", "Άλλος", "2"}},
+    };
+    for (const Case& c : cases) {
+        const PracticeLesson saved = c.saved ? PracticeLesson::from_json(Json::parse(c.saved)) : PracticeLesson{};
+        const PracticeLesson row = practice_row_start(c.saved ? &saved : nullptr, defaults, fleet);
+        const std::string label = c.saved ? c.saved : "new row";
+        EXPECT_EQ(row.vehicle, c.expected[0]) << label;
+        EXPECT_EQ(row.category, c.expected[1]) << label;
+        EXPECT_EQ(row.instructor, c.expected[2]) << label;
+        EXPECT_EQ(row.teaching_hours, c.expected[3]) << label;
+        EXPECT_EQ(row.absent_keys, 0u) << label;
+    }
+}
+
 TEST(PracticeSummary, HoursAndLinesUseDecimalCommas) {
     const std::vector<PracticeLesson> lessons = {lesson("", "", "08:00", "09:00"), lesson("", "", "10:00", "10:45"),
                                                  lesson("", "", "11:00", "10:00"), lesson("", "", "x", "10:00")};

@@ -1,4 +1,5 @@
 #include "core/practice_rules.h"
+#include "greek_locale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -115,7 +116,9 @@ TEST(PracticeRules, ACleanScheduleAcrossProtocolsPasses) {
     EXPECT_EQ(validate_practice_project(p), std::vector<std::string>{});
 }
 
-TEST(PracticeRules, DailyLimitSumsAllProtocolsAndLengthsMustBeWholeTeachingHours) {
+namespace {
+
+void expect_daily_limit_messages() {
     const Project four = project(
         {practice({drive("10/05/2025", "08:00", "08:45"), drive("10/05/2025", "09:00", "09:45")}),
          practice({drive("10/05/2025", "10:00", "10:45"), drive("10/05/2025", "11:00", "11:45")}, "222/2025", "A1")});
@@ -132,6 +135,19 @@ TEST(PracticeRules, DailyLimitSumsAllProtocolsAndLengthsMustBeWholeTeachingHours
                   B + "2: η διάρκεια πρέπει να είναι 45, 90 ή 135 λεπτά.",
                   "2025-05-10: 3.56 ώρες πρακτικών συνολικά σε όλα τα πρωτόκολλα. Το μέγιστο είναι 3,00 ανά ημέρα.",
               }));
+}
+
+} // namespace
+
+TEST(PracticeRules, DailyLimitSumsAllProtocolsAndLengthsMustBeWholeTeachingHours) {
+    expect_daily_limit_messages();
+}
+
+// The sum keeps its decimal point under a locale whose separator is a comma.
+TEST(PracticeRules, DailyLimitMessageIsTheSameUnderTheGreekLocale) {
+    ASSERT_TRUE(test::greek_locale_available());
+    const test::GreekLocale greek;
+    expect_daily_limit_messages();
 }
 
 TEST(PracticeRules, RowChecksDropOrKeepTheRow) {

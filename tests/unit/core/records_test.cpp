@@ -22,9 +22,27 @@ TEST(Records, LessonIdKeepsAnyJsonValueAndKeysKeepTheirOrder) {
     EXPECT_EQ(lesson.to_json().dump(), in.dump());
 }
 
-TEST(Records, PracticeLessonReadsOlderHoursKey) {
-    EXPECT_EQ(PracticeLesson::from_json(Json::parse(R"({"hours": 2})")).teaching_hours, "2");
-    EXPECT_EQ(PracticeLesson::from_json(Json::object()).teaching_hours, "1");
+TEST(Records, PracticeLessonReadsOlderHoursKeyAndKeepsWhichKeysWereMissing) {
+    const PracticeLesson older = PracticeLesson::from_json(Json::parse(R"({"hours": 2, "vehicle": ""})"));
+    EXPECT_EQ(older.teaching_hours, "2");
+    EXPECT_TRUE(older.has(PracticeLesson::TEACHING_HOURS));
+    EXPECT_TRUE(older.has(PracticeLesson::VEHICLE));
+    EXPECT_FALSE(older.has(PracticeLesson::CATEGORY));
+    EXPECT_EQ(older.to_json(), Json::parse(R"({"vehicle": "", "teaching_hours": "2"})"));
+
+    // Neither hours member: no hours text (the times count), and still none after a save.
+    const PracticeLesson none = PracticeLesson::from_json(Json::parse(R"({"start": "08:00", "end": "09:30"})"));
+    EXPECT_EQ(none.teaching_hours, "");
+    EXPECT_FALSE(none.has(PracticeLesson::TEACHING_HOURS));
+    const PracticeLesson again = PracticeLesson::from_json(none.to_json());
+    EXPECT_EQ(again.absent_keys, none.absent_keys);
+    EXPECT_EQ(again, none);
+
+    // Lessons built in code have every key.
+    EXPECT_EQ(PracticeLesson{}.to_json().size(), 7u);
+    const Json full = Json::parse(R"({"date": "", "vehicle": "", "category": "", "instructor": "",)"
+                                  R"( "teaching_hours": "", "start": "", "end": ""})");
+    EXPECT_EQ(PracticeLesson::from_json(full).absent_keys, 0u);
 }
 
 TEST(Records, SettingsKeepUnknownMembersAfterKnownOnes) {

@@ -1,4 +1,5 @@
 #include "exporter/document_project.h"
+#include "greek_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -201,13 +202,17 @@ TEST(DocumentProject, StampLinesAndSignature) {
     EXPECT_EQ(practice.signer, "Ιδιοκτήτης");
 }
 
-TEST(DocumentProject, PracticeHoursAndTheirText) {
+namespace {
+
+void expect_practice_hours_and_text() {
     const struct {
         PracticeLesson lesson;
         double hours;
         const char* text;
     } cases[] = {
         {practice_row("1,5"), 1.5, "1,50"},
+        {practice_row("1.5"), 1.5, "1,50"},
+        {practice_row("0.75"), 0.75, "0,75"},
         {practice_row(" 2 "), 2, "2"},
         {practice_row("", "08:00", "09:30"), 2, "2"},
         {practice_row("", "8:00", "9:00"), 4.0 / 3.0, "1,33"},
@@ -223,8 +228,35 @@ TEST(DocumentProject, PracticeHoursAndTheirText) {
     }
     EXPECT_EQ(format_hours(12.5), "12,50");
     EXPECT_EQ(format_hours(2.99996), "3");
-    // An older row that holds only `hours` reads it as its teaching hours.
-    EXPECT_EQ(practice_hours_value(PracticeLesson::from_json(Json::parse(R"({"hours": "3"})"))), 3);
+    // Rows as project files hold them: `hours` stands in only for a missing `teaching_hours`,
+    // and a row with neither counts its times.
+    const struct {
+        const char* json;
+        double hours;
+    } stored[] = {
+        {R"({"hours": "3"})", 3},
+        {R"({"hours": 2.5})", 2.5},
+        {R"({"start": "08:00", "end": "09:30"})", 2},
+        {R"({"start": "08:00", "end": "08:45", "teaching_hours": "", "hours": "3"})", 1},
+        {R"({"start": "08:00", "end": "09:30", "teaching_hours": "1.5"})", 1.5},
+    };
+    for (const auto& row : stored) {
+        EXPECT_NEAR(practice_hours_value(PracticeLesson::from_json(Json::parse(row.json))), row.hours, 1e-9)
+            << row.json;
+    }
+}
+
+} // namespace
+
+TEST(DocumentProject, PracticeHoursAndTheirText) {
+    expect_practice_hours_and_text();
+}
+
+// A Greek desktop's decimal comma must not cut "1.5" to 1 or write the text with its own separator.
+TEST(DocumentProject, PracticeHoursAreTheSameUnderTheGreekLocale) {
+    ASSERT_TRUE(test::greek_locale_available());
+    const test::GreekLocale greek;
+    expect_practice_hours_and_text();
 }
 
 TEST(DocumentProject, PracticeSummaryCountsDatedRows) {

@@ -1,4 +1,5 @@
 #include "exporter/workbook_export.h"
+#include "greek_locale.h"
 #include "unit/file_size_limit.h"
 #include "xlsx_read_back.h"
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <regex>
 
 using namespace korvel;
 using korvel::test::XlsxReadBack;
@@ -257,6 +259,35 @@ TEST_F(WorkbookTest, TheoryProgramWithoutLessonsOrSchoolKeepsTheRowsAndAnEmptySt
     EXPECT_EQ(sheet.merged(),
               (std::vector<std::string>{"A1:G1", "A2:G2", "A4:G4", "A12:G12", "A13:G13", "E16:G16", "E19:G23"}));
     EXPECT_EQ(attribute(sheet, "/worksheet/autoFilter", "ref"), "A10:G10");
+}
+
+// libxlsxwriter writes widths, margins and font sizes with printf. A program that left a Greek
+// locale in place (Qt sets it from the environment) must still get numbers with a point: a
+// spreadsheet program refuses left="0,7".
+TEST_F(WorkbookTest, NumbersInTheFileKeepTheirPointUnderTheGreekLocale) {
+    ASSERT_TRUE(test::greek_locale_available());
+    Project p = school_project();
+    p.practice_programs = {practice_program("Β"), practice_program("Α2")};
+    p.theory_programs = {TheoryProgram::make("111/2025", "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, theory_lessons(3))};
+    {
+        const test::GreekLocale greek;
+        export_practice_xlsx(path("practice.xlsx"), p);
+        export_xlsx(path("theory.xlsx"), p);
+    }
+    const std::regex comma_number(R"re(="-?[0-9]+,[0-9]+")re");
+    for (const char* name : {"practice.xlsx", "theory.xlsx"}) {
+        const XlsxReadBack book(path(name));
+        for (const auto& [part, text] : book.parts()) {
+            EXPECT_FALSE(std::regex_search(text, comma_number)) << name << " " << part;
+        }
+        const XlsxSheetReadBack& sheet = book.sheet(book.sheet_names().front());
+        EXPECT_EQ(attribute(sheet, "/worksheet/pageMargins", "left"), "0.7") << name;
+    }
+    const XlsxReadBack practice(path("practice.xlsx"));
+    const XlsxSheetReadBack& sheet = practice.sheet("Πρακτικά Β");
+    EXPECT_EQ(sheet.text("E13"), "1,50");
+    EXPECT_EQ(sheet.text("A16"), "Συνολικές ώρες πρακτικής εκπαίδευσης: 4,50");
+    EXPECT_DOUBLE_EQ(sheet.width('D'), 42);
 }
 
 TEST_F(WorkbookTest, PracticeProgramPrintsFilledRowsThenDayAndCategoryTotals) {
