@@ -32,7 +32,7 @@ public:
     void error(QWidget*, const QString&, const QString& text) override {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
-    bool question(QWidget*, const QString&, const QString&) override { return true; }
+    bool question(QWidget*, const QString&, const QString&, Answer) override { return true; }
     QString open_file(QWidget*, const QString&, const QList<korvel::ui::FileType>&) override { return path_; }
     QString save_file(QWidget*, const QString&, const QString&, const QList<korvel::ui::FileType>&,
                       const QString&) override {

@@ -5,7 +5,7 @@
 #include "fake_services/fake_services.h"
 #include "helper/helper_settings.h"
 #include "helper/kyvra_automation.h"
-#include "scripted_dialogs.h"
+#include "gui/scripted_dialogs.h"
 #include "ui/kyvra_helper_app.h"
 #include "ui/service_settings_dialog.h"
 
