@@ -214,6 +214,7 @@ TEST_F(LessonTableTest, PickingTheCategoryAgainDropsTypedValues) {
 // Scrolled to its last rows, the table still shows its column headers at the top.
 TEST_F(LessonTableTest, HeadersStayInSightWhileTheRowsScroll) {
     window_->resize(1100, 700);
+    window_->toggle_theory_help(); // the guide takes the room the ten rows would otherwise have
     QTest::qWait(50);
     ui::ScrollableFrame* area = table()->scroll_area();
     QScrollBar* bar = area->verticalScrollBar();

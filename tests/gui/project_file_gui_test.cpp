@@ -94,6 +94,7 @@ TEST_F(ProjectFileTest, OpeningAProjectShowsTheTopOfTheTable) {
     dialogs_->answer_path(file);
     find<QPushButton>(QStringLiteral("save_project"))->click();
     window_->resize(1100, 700);
+    window_->toggle_theory_help(); // the guide takes the room the rows would otherwise have
     QTest::qWait(50);
     QScrollBar* bar = table()->scroll_area()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the table must be taller than its pane for this test";
