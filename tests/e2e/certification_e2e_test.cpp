@@ -426,9 +426,13 @@ TEST_F(CertificationRun, unsupportedBrowserOpensNothing) {
 }
 
 TEST_F(CertificationRun, browserThatDoesNotStartLeavesNothingBehind) {
-    // The driver named in services.json is used instead of the one on PATH.
+    // The driver named in services.json is used instead of the one on PATH; this one is there but
+    // ends at once, as a driver that does not match the installed browser does.
+    const auto driver = std::filesystem::path(home_.path().toStdString()) / "failing-driver";
+    std::ofstream(driver) << "#!/bin/sh\nexit 1\n";
+    std::filesystem::permissions(driver, std::filesystem::perms::owner_all);
     Json settings = services().services_json();
-    settings["drivers"] = {{"Chrome", (std::filesystem::path(home_.path().toStdString()) / "no-such-driver").string()}};
+    settings["drivers"] = {{"Chrome", driver.string()}};
     std::ofstream(helper::services_path()) << settings.dump(2);
     auto run = automation(inputs());
     EXPECT_THROW(run->run(), webdriver::WebDriverError);

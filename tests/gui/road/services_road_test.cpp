@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -52,9 +53,15 @@ protected:
         EXPECT_EQ(left(), std::vector<std::string>());
     }
 
+    // Types as a keyboard does, Greek letters included (QTest types only ASCII keys), and leaves.
     static void type_into(QWidget* field, const QString& text) {
         field->setFocus();
-        QTest::keyClicks(field, text);
+        for (const QChar c : text) {
+            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &down);
+            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &up);
+        }
         QTest::keyClick(field, Qt::Key_Tab);
     }
 
