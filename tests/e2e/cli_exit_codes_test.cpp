@@ -136,11 +136,11 @@ TEST(CliExitCodes, FailedExportsAndChecksWithMessagesGiveOne) {
                                              QByteArray::fromStdString(passing_project().to_json().dump(2)));
     const QString nowhere = dir.filePath(QStringLiteral("plain-file"));
     test::write_file(dir, QStringLiteral("plain-file"), "x");
-    for (const QString& command : {"export-theory", "export-practice"}) {
+    for (const QString command : {"export-theory", "export-practice"}) {
         const CliRun run = run_cli({command, passing, nowhere + QStringLiteral("/out.pdf")});
         EXPECT_EQ(run.exit_code, 1) << command.toStdString() << ": " << run.err;
     }
-    for (const QString& command : {"export-xlsx", "export-practice-xlsx"}) {
+    for (const QString command : {"export-xlsx", "export-practice-xlsx"}) {
         const CliRun run = run_cli({command, passing, nowhere + QStringLiteral("/out.xlsx")});
         EXPECT_EQ(run.exit_code, 1) << command.toStdString() << ": " << run.err;
         EXPECT_TRUE(is_greek(run.err)) << command.toStdString() << ": " << run.err;

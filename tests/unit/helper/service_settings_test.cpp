@@ -91,7 +91,7 @@ TEST(ServiceSettings, missingOrInvalidFileNamesTheFile) {
         EXPECT_EQ(std::string(error.what()).rfind("Λείπει το αρχείο ρυθμίσεων υπηρεσιών «" + path + "»", 0), 0u)
             << error.what();
     }
-    for (const std::string content : {
+    for (const std::string& content : {
              std::string("not json"),
              std::string("[]"),
              std::string(R"({"certification_service": "https://a.gr", "driving_school_portal": "https://b.gr"})"),
