@@ -1,7 +1,9 @@
 # The installed layout and the Debian package.
 #
 #   bin/                     korvel, kyvra-basic, kyvra-pro, korvel-cli
-#   lib/korvel/              the private MuPDF library, found by the programs through their RPATH
+#   lib/korvel/              the private MuPDF library, found by the programs through their RPATH,
+#                            and the modules loaded on demand (recognition, HTTP, korvel-cli's helper
+#                            commands)
 #   share/korvel/            categories.json (the programs look in <program folder>/../share/korvel)
 #   share/applications/      one desktop entry per window program
 #   share/icons/hicolor/     one scalable icon per window program
@@ -48,6 +50,16 @@ foreach(library korvel_mupdf korvel_core korvel_dee korvel_storage korvel_export
             list(APPEND KORVEL_SHARED_LIBRARY_DIRS ${_dir})
         endif()
     endif()
+endforeach()
+# The private modules (loaded when an action needs them) and korvel-cli's helper module.
+get_property(_korvel_modules GLOBAL PROPERTY KORVEL_PRIVATE_MODULES)
+# A module is a library artifact even on Windows, where korvel-cli looks for its own beside itself.
+set(_korvel_module_dir ${KORVEL_PRIVATE_LIBDIR})
+if(WIN32)
+    set(_korvel_module_dir ${CMAKE_INSTALL_BINDIR})
+endif()
+foreach(module ${_korvel_modules} korvel_cli_helper)
+    install(TARGETS ${module} LIBRARY DESTINATION ${_korvel_module_dir})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/categories.json DESTINATION ${CMAKE_INSTALL_DATADIR}/korvel)
 

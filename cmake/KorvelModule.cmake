@@ -34,3 +34,22 @@ function(korvel_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
 endfunction()
+
+# A private module (Linux): a library loaded with dlopen by the action that needs it, never linked,
+# so that its dependency tree costs nothing at start-up. Modules are built into one folder that
+# every target's build RPATH names and installed into the private library folder that the
+# programs' RPATH names, so platform/native_module finds them by file name in both.
+set(KORVEL_MODULE_DIR ${PROJECT_BINARY_DIR}/src)
+list(APPEND CMAKE_BUILD_RPATH ${KORVEL_MODULE_DIR})
+function(korvel_private_module target)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+    add_library(${target} MODULE ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    # Only the C entry points are exported; the static libraries' symbols stay inside.
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME}
+        LIBRARY_OUTPUT_DIRECTORY ${KORVEL_MODULE_DIR}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON INSTALL_RPATH "$ORIGIN")
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--as-needed)
+    set_property(GLOBAL APPEND PROPERTY KORVEL_PRIVATE_MODULES ${target})
+endfunction()

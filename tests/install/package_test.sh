@@ -55,6 +55,14 @@ for program in korvel kyvra-basic kyvra-pro korvel-cli; do
     [ -n "$mupdf" ] && [ "$(realpath "$mupdf")" = "$(realpath "$usr/lib/korvel/libkorvel_mupdf.so")" ] ||
         fail "$program takes MuPDF from '$mupdf', not from the package"
 done
+# The modules loaded on demand sit in the private folder and find what they link.
+for module in libkorvel_ocr.so libkorvel_http.so libkorvel_cli_helper.so; do
+    [ -f "$usr/lib/korvel/$module" ] || fail "usr/lib/korvel/$module missing"
+    if ldd "$usr/lib/korvel/$module" | grep -q "not found"; then
+        ldd "$usr/lib/korvel/$module" >&2
+        fail "$module misses a library"
+    fi
+done
 cmp -s "$usr/share/korvel/categories.json" "$source/data/categories.json" || fail "share/korvel/categories.json"
 for id in gr.korvel.Korvel gr.korvel.KyvraBasic gr.korvel.KyvraPro; do
     entry="$usr/share/applications/$id.desktop"
@@ -101,9 +109,17 @@ run "$usr/bin/korvel-cli" export-theory project.dee.json theory.pdf || fail "kor
 [ "$(head -c 5 "$work/cwd/theory.pdf")" = "%PDF-" ] || fail "export-theory wrote no PDF"
 echo "export-theory: $(stat -c %s "$work/cwd/theory.pdf") bytes"
 
-# The lesson book starts, finds its catalogue in share/korvel and paints its window.
-painted=$(run timeout 120 env KORVEL_EXIT_AFTER_FIRST_PAINT=1 "$usr/bin/korvel" 2>"$work/korvel.err") ||
+# The helper's commands come from the installed module.
+run "$usr/bin/korvel-cli" identity card.pdf >"$work/identity.txt" 2>"$work/identity.err" ||
+    { cat "$work/identity.err" >&2; fail "korvel-cli identity"; }
+echo "identity: $(head -c 120 "$work/identity.txt")"
+# The lesson book starts, finds its catalogue in share/korvel and paints its window, without
+# loading the libraries that only certification needs (the loader names each file it opens).
+painted=$(run timeout 120 env KORVEL_EXIT_AFTER_FIRST_PAINT=1 LD_DEBUG=files "$usr/bin/korvel" 2>"$work/korvel.err") ||
     { cat "$work/korvel.err" >&2; fail "korvel did not start"; }
 [ "$painted" = KORVEL_FIRST_PAINT ] || fail "korvel printed '$painted'"
+for library in libcurl libtesseract liblept libkorvel_ocr libkorvel_http; do
+    ! grep -q "file=$library" "$work/korvel.err" || fail "korvel loaded $library at start"
+done
 echo "korvel: first paint"
 echo "package test passed"

@@ -2,9 +2,10 @@
 
 #include "helper/webdriver/errors.h"
 
+#include "helper/webdriver/modules/http_module.h"
+#include "platform/native_module.h"
+
 #include <atomic>
-#include <curl/curl.h>
-#include <mutex>
 
 namespace korvel::webdriver {
 
@@ -14,14 +15,34 @@ namespace {
 // driver) or an asynchronous script of up to 90 s. This bound only catches a driver that hangs.
 constexpr std::chrono::milliseconds COMMAND_TIMEOUT{std::chrono::minutes(5)};
 
-void ensure_curl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+struct HttpModule {
+    KorvelHttpOpen* open = nullptr;
+    KorvelHttpClose* close = nullptr;
+    KorvelHttpPerform* perform = nullptr;
+};
+
+// Loaded once, by whichever thread starts the first session; a module that cannot be loaded is
+// asked for again by the next transport (the user may have repaired the installation meanwhile).
+const HttpModule& http_module() {
+#ifdef _WIN32
+    static const HttpModule module{korvel_http_open, korvel_http_close, korvel_http_perform};
+    return module;
+#else
+    using platform::native_module_function;
+    try {
+        static const HttpModule module{
+            native_module_function<KorvelHttpOpen>(KORVEL_HTTP_MODULE_FILE, KORVEL_HTTP_OPEN),
+            native_module_function<KorvelHttpClose>(KORVEL_HTTP_MODULE_FILE, KORVEL_HTTP_CLOSE),
+            native_module_function<KorvelHttpPerform>(KORVEL_HTTP_MODULE_FILE, KORVEL_HTTP_PERFORM)};
+        return module;
+    } catch (const platform::NativeModuleError& error) {
+        throw WebDriverError({}, error.what());
+    }
+#endif
 }
 
-size_t collect(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+void append_text(void* context, const char* text, size_t size) {
+    static_cast<std::string*>(context)->append(text, size);
 }
 
 std::atomic<std::uint64_t> command_count{0};
@@ -33,46 +54,26 @@ std::uint64_t commands_sent() {
 }
 
 HttpTransport::HttpTransport(std::string base_url) : base_url_(std::move(base_url)) {
-    ensure_curl();
-    curl_ = curl_easy_init();
-    if (curl_ == nullptr) {
+    connection_ = http_module().open();
+    if (connection_ == nullptr) {
         throw WebDriverError({}, "curl_easy_init failed");
     }
 }
 
 HttpTransport::~HttpTransport() {
-    curl_easy_cleanup(static_cast<CURL*>(curl_));
+    http_module().close(connection_);
 }
 
 HttpTransport::Reply HttpTransport::perform(const std::string& method, const std::string& path, const std::string* body,
                                             std::chrono::milliseconds timeout) {
-    CURL* curl = static_cast<CURL*>(curl_);
-    curl_easy_reset(curl);
     Reply reply;
     const std::string url = base_url_ + path;
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
-    headers = curl_slist_append(headers, "Accept: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    // The driver listens on loopback; a system proxy must never see these requests.
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-    if (body != nullptr) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    std::string failure;
+    if (http_module().perform(connection_, method.c_str(), url.c_str(), body != nullptr ? body->c_str() : nullptr,
+                              body != nullptr ? body->size() : 0, static_cast<long>(timeout.count()), &reply.status,
+                              append_text, &reply.body, append_text, &failure) != 0) {
+        throw WebDriverError({}, method + " " + path + ": " + failure);
     }
-    const CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    if (code != CURLE_OK) {
-        throw WebDriverError({}, method + " " + path + ": " + curl_easy_strerror(code));
-    }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// JSON over HTTP to a local WebDriver server, one connection kept open per session.
+// JSON over HTTP to a local WebDriver server, one connection kept open per session. The HTTP
+// library itself is loaded with the first transport.
 
 #include "core/records.h"
 
@@ -40,7 +41,7 @@ private:
                   std::chrono::milliseconds timeout);
 
     std::string base_url_;
-    void* curl_ = nullptr;
+    void* connection_ = nullptr;
 };
 
 } // namespace korvel::webdriver

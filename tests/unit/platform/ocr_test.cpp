@@ -1,3 +1,4 @@
+#include "platform/native_module.h"
 #include "platform/ocr.h"
 
 #include <QTemporaryDir>
@@ -30,3 +31,26 @@ TEST(Ocr, missingLanguageAnswersEmptyAndBadImagesFail) {
     EXPECT_THROW(recognize_png(not_png, "el"), OcrError);
     EXPECT_THROW(recognize_png(dir.filePath(QStringLiteral("missing.png")).toStdString(), "el"), OcrError);
 }
+
+#ifndef _WIN32
+// Recognition lives in a module loaded on first use; a module that is missing, or that lacks an
+// entry point, must say so in Greek (naming the file) instead of ending the program.
+TEST(NativeModule, missingModulesAndEntryPointsAreReportedInGreek) {
+    EXPECT_NE(native_module_symbol("libkorvel_ocr.so", "korvel_ocr_recognize_png"), nullptr);
+
+    const auto message_of = [](const char* file, const char* symbol) {
+        try {
+            native_module_symbol(file, symbol);
+        } catch (const NativeModuleError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    const std::string missing = message_of("libkorvel_no_such_module.so", "korvel_ocr_recognize_png");
+    EXPECT_NE(missing.find("Λείπει ή δεν φορτώνεται το αρχείο libkorvel_no_such_module.so"), std::string::npos)
+        << missing;
+    EXPECT_NE(missing.find("Χρειάζεται νέα εγκατάσταση."), std::string::npos) << missing;
+    const std::string no_entry = message_of("libkorvel_ocr.so", "korvel_no_such_entry");
+    EXPECT_NE(no_entry.find("Το αρχείο libkorvel_ocr.so της εφαρμογής δεν ταιριάζει"), std::string::npos) << no_entry;
+}
+#endif
