@@ -41,8 +41,14 @@ endfunction()
 # programs' RPATH names, so platform/native_module finds them by file name in both.
 set(KORVEL_MODULE_DIR ${PROJECT_BINARY_DIR}/src)
 list(APPEND CMAKE_BUILD_RPATH ${KORVEL_MODULE_DIR})
+#
+# LINKS_ONLY: a module with no code of its own that only links LIBS; the programs take those
+# libraries' functions from it (a lookup through a module's handle also searches what it links).
 function(korvel_private_module target)
-    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "LINKS_ONLY" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+    if(ARG_LINKS_ONLY)
+        set(ARG_SOURCES ${PROJECT_SOURCE_DIR}/src/core/modules/links_only_module.cpp)
+    endif()
     add_library(${target} MODULE ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
@@ -50,6 +56,10 @@ function(korvel_private_module target)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME}
         LIBRARY_OUTPUT_DIRECTORY ${KORVEL_MODULE_DIR}
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON INSTALL_RPATH "$ORIGIN")
-    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--as-needed)
+    if(ARG_LINKS_ONLY)
+        target_link_options(${target} PRIVATE -Wl,--no-as-needed)
+    else()
+        target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--as-needed)
+    endif()
     set_property(GLOBAL APPEND PROPERTY KORVEL_PRIVATE_MODULES ${target})
 endfunction()

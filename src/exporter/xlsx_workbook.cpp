@@ -1,6 +1,7 @@
 #include "exporter/xlsx_workbook.h"
 
 #include "core/c_locale.h"
+#include "core/native_module.h"
 #include "core/temporary_file.h"
 #include "exporter/utf8_path.h"
 
@@ -9,11 +10,68 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <type_traits>
 #include <xlsxwriter.h>
 
 namespace korvel {
 
 namespace {
+
+// libxlsxwriter brings minizip and libcrypto with it; only writing a workbook needs them, so
+// they are loaded with the first workbook (through a module that links them) instead of with
+// every program. Windows links the library itself.
+#define KORVEL_XLSX_FUNCTIONS(X)                                                                                   \
+    X(lxw_strerror) \
+    X(worksheet_write_string) \
+    X(worksheet_merge_range) \
+    X(worksheet_set_column) \
+    X(worksheet_freeze_panes) \
+    X(worksheet_autofilter) \
+    X(worksheet_repeat_rows) \
+    X(worksheet_set_landscape) \
+    X(worksheet_fit_to_pages) \
+    X(workbook_new_opt) \
+    X(lxw_workbook_free) \
+    X(workbook_validate_sheet_name) \
+    X(workbook_add_worksheet) \
+    X(workbook_add_format) \
+    X(format_set_bold) \
+    X(format_set_italic) \
+    X(format_set_font_size) \
+    X(format_set_font_color) \
+    X(format_set_pattern) \
+    X(format_set_bg_color) \
+    X(format_set_border) \
+    X(format_set_border_color) \
+    X(format_set_align) \
+    X(format_set_text_wrap) \
+    X(workbook_close)
+
+struct XlsxLibrary {
+#define KORVEL_XLSX_POINTER(name) decltype(&::name) name = nullptr;
+    KORVEL_XLSX_FUNCTIONS(KORVEL_XLSX_POINTER)
+#undef KORVEL_XLSX_POINTER
+};
+
+const XlsxLibrary& xlsx() {
+    try {
+        static const XlsxLibrary library = [] {
+            XlsxLibrary bound;
+#ifdef _WIN32
+#define KORVEL_XLSX_BIND(name) bound.name = &::name;
+#else
+#define KORVEL_XLSX_BIND(name)                                                                                     \
+    bound.name = native_module_function<std::remove_pointer_t<decltype(bound.name)>>("libkorvel_xlsx.so", #name);
+#endif
+            KORVEL_XLSX_FUNCTIONS(KORVEL_XLSX_BIND)
+#undef KORVEL_XLSX_BIND
+            return bound;
+        }();
+        return library;
+    } catch (const NativeModuleError& error) {
+        throw WorkbookExportError(error.what());
+    }
+}
 
 std::string cannot_write(const std::filesystem::path& path, const std::string& reason) {
     return "Δεν ήταν δυνατή η εγγραφή του αρχείου «" + utf8_of(path) + "»: " + reason;
@@ -44,18 +102,18 @@ void XlsxSheet::check(int error, std::string_view what) const {
                                   "» είναι μεγαλύτερο από όσο δέχεται ένα κελί του Excel (32.767 χαρακτήρες).");
     }
     throw WorkbookExportError("Δεν ήταν δυνατή η σύνταξη του φύλλου «" + name_ + "» (" + std::string(what) +
-                              "): " + lxw_strerror(static_cast<lxw_error>(error)));
+                              "): " + xlsx().lxw_strerror(static_cast<lxw_error>(error)));
 }
 
 void XlsxSheet::write(char col, int row, std::string_view text, const CellStyle* style) {
     const std::string value(text);
-    check(worksheet_write_string(sheet_, row_index(row), col_index(col), value.c_str(), book_->format(style)), "κελί");
+    check(xlsx().worksheet_write_string(sheet_, row_index(row), col_index(col), value.c_str(), book_->format(style)), "κελί");
 }
 
 void XlsxSheet::merge(char first_col, int first_row, char last_col, int last_row, std::string_view text,
                       const CellStyle* style) {
     const std::string value(text);
-    check(worksheet_merge_range(sheet_, row_index(first_row), col_index(first_col), row_index(last_row),
+    check(xlsx().worksheet_merge_range(sheet_, row_index(first_row), col_index(first_col), row_index(last_row),
                                 col_index(last_col), value.c_str(), book_->format(style)),
           "συγχώνευση κελιών");
 }
@@ -64,33 +122,34 @@ void XlsxSheet::column_width(char col, double width) {
     // libxlsxwriter adds Excel's cell padding (5 pixels of a 7-pixel digit) to a width given in
     // characters; giving it the width less that padding makes the file carry the width itself.
     const double given = width >= 1 ? (width * 7 - 5) / 7 : width;
-    check(worksheet_set_column(sheet_, col_index(col), col_index(col), given, nullptr), "πλάτος στήλης");
+    check(xlsx().worksheet_set_column(sheet_, col_index(col), col_index(col), given, nullptr), "πλάτος στήλης");
 }
 
 void XlsxSheet::freeze_above(int row) {
-    worksheet_freeze_panes(sheet_, row_index(row), 0);
+    xlsx().worksheet_freeze_panes(sheet_, row_index(row), 0);
 }
 
 void XlsxSheet::autofilter(char first_col, int first_row, char last_col, int last_row) {
-    check(worksheet_autofilter(sheet_, row_index(first_row), col_index(first_col), row_index(last_row),
+    check(xlsx().worksheet_autofilter(sheet_, row_index(first_row), col_index(first_col), row_index(last_row),
                                col_index(last_col)),
           "φίλτρο");
 }
 
 void XlsxSheet::repeat_rows(int first_row, int last_row) {
-    check(worksheet_repeat_rows(sheet_, row_index(first_row), row_index(last_row)), "γραμμές επανάληψης");
+    check(xlsx().worksheet_repeat_rows(sheet_, row_index(first_row), row_index(last_row)), "γραμμές επανάληψης");
 }
 
 void XlsxSheet::print_landscape_one_page_wide() {
-    worksheet_set_landscape(sheet_);
+    xlsx().worksheet_set_landscape(sheet_);
     // A height of 0 is written out as fitToHeight="0": as many pages down as the rows need.
     // Left out, the attribute would default to 1 and squeeze a long program onto one page.
-    worksheet_fit_to_pages(sheet_, 1, 0);
+    xlsx().worksheet_fit_to_pages(sheet_, 1, 0);
 }
 
 // --- Workbook -----------------------------------------------------------------------------------
 
 XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(target)) {
+    xlsx(); // a library that cannot be loaded is reported before any file is made
     std::filesystem::path folder = target_.parent_path();
     if (!folder.empty()) {
         std::error_code error;
@@ -112,24 +171,24 @@ XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(tar
     const std::string scratch = utf8_of(std::filesystem::temp_directory_path(no_temp));
     lxw_workbook_options options{};
     options.tmpdir = no_temp || scratch.empty() ? nullptr : const_cast<char*>(scratch.c_str());
-    workbook_ = workbook_new_opt(utf8_of(temporary_->path()).c_str(), &options);
+    workbook_ = xlsx().workbook_new_opt(utf8_of(temporary_->path()).c_str(), &options);
     if (workbook_ == nullptr) {
-        throw WorkbookExportError(cannot_write(target_, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        throw WorkbookExportError(cannot_write(target_, xlsx().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
     }
 }
 
 XlsxWorkbook::~XlsxWorkbook() {
     if (workbook_ != nullptr) {
-        lxw_workbook_free(workbook_);
+        xlsx().lxw_workbook_free(workbook_);
     }
 }
 
 XlsxSheet XlsxWorkbook::add_sheet(const std::string& name) {
-    const lxw_error invalid = workbook_validate_sheet_name(workbook_, name.c_str());
-    lxw_worksheet* sheet = invalid == LXW_NO_ERROR ? workbook_add_worksheet(workbook_, name.c_str()) : nullptr;
+    const lxw_error invalid = xlsx().workbook_validate_sheet_name(workbook_, name.c_str());
+    lxw_worksheet* sheet = invalid == LXW_NO_ERROR ? xlsx().workbook_add_worksheet(workbook_, name.c_str()) : nullptr;
     if (sheet == nullptr) {
         throw WorkbookExportError("Μη αποδεκτό όνομα φύλλου «" + name + "»: " +
-                                  lxw_strerror(invalid == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : invalid));
+                                  xlsx().lxw_strerror(invalid == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : invalid));
     }
     return XlsxSheet(sheet, name, *this);
 }
@@ -142,52 +201,52 @@ lxw_format* XlsxWorkbook::format(const CellStyle* style) {
     if (const auto found = formats_.find(key); found != formats_.end()) {
         return found->second;
     }
-    lxw_format* format = workbook_add_format(workbook_);
+    lxw_format* format = xlsx().workbook_add_format(workbook_);
     if (format == nullptr) {
-        throw WorkbookExportError(cannot_write(target_, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        throw WorkbookExportError(cannot_write(target_, xlsx().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
     }
     if (style->bold) {
-        format_set_bold(format);
+        xlsx().format_set_bold(format);
     }
     if (style->italic) {
-        format_set_italic(format);
+        xlsx().format_set_italic(format);
     }
     if (style->font_size > 0) {
-        format_set_font_size(format, style->font_size);
+        xlsx().format_set_font_size(format, style->font_size);
     }
     if (style->font_colour != 0) {
-        format_set_font_color(format, style->font_colour);
+        xlsx().format_set_font_color(format, style->font_colour);
     }
     if (style->fill != 0) {
-        format_set_pattern(format, LXW_PATTERN_SOLID);
-        format_set_bg_color(format, style->fill);
+        xlsx().format_set_pattern(format, LXW_PATTERN_SOLID);
+        xlsx().format_set_bg_color(format, style->fill);
     }
     if (style->border_colour != 0) {
-        format_set_border(format, LXW_BORDER_THIN);
-        format_set_border_color(format, style->border_colour);
+        xlsx().format_set_border(format, LXW_BORDER_THIN);
+        xlsx().format_set_border_color(format, style->border_colour);
     }
     switch (style->horizontal) {
     case HAlign::Left:
-        format_set_align(format, LXW_ALIGN_LEFT);
+        xlsx().format_set_align(format, LXW_ALIGN_LEFT);
         break;
     case HAlign::Centre:
-        format_set_align(format, LXW_ALIGN_CENTER);
+        xlsx().format_set_align(format, LXW_ALIGN_CENTER);
         break;
     case HAlign::General:
         break;
     }
     switch (style->vertical) {
     case VAlign::Top:
-        format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
+        xlsx().format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
         break;
     case VAlign::Centre:
-        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        xlsx().format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
         break;
     case VAlign::Bottom:
         break;
     }
     if (style->wrap) {
-        format_set_text_wrap(format);
+        xlsx().format_set_text_wrap(format);
     }
     formats_.emplace(key, format);
     return format;
@@ -199,11 +258,11 @@ void XlsxWorkbook::save() {
         // libxlsxwriter writes every number of the package (widths, margins, font sizes) with
         // printf while closing, so the thread's numbers must be the C locale's just then.
         const ScopedCNumericLocale c_numbers;
-        error = workbook_close(workbook_); // frees the workbook whatever happens
+        error = xlsx().workbook_close(workbook_); // frees the workbook whatever happens
     }
     workbook_ = nullptr;
     if (error != LXW_NO_ERROR) {
-        throw WorkbookExportError(cannot_write(target_, lxw_strerror(error)));
+        throw WorkbookExportError(cannot_write(target_, xlsx().lxw_strerror(error)));
     }
     try {
         temporary_->publish();

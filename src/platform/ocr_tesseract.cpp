@@ -4,7 +4,7 @@
 #ifndef _WIN32
 
 #include "platform/modules/ocr_module.h"
-#include "platform/native_module.h"
+#include "core/native_module.h"
 #include "platform/ocr.h"
 
 namespace korvel::platform {

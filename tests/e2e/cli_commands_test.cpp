@@ -45,7 +45,8 @@ TEST(CliCommands, usageListsEveryCommandIncludingTheHelpers) {
 
 #ifdef __linux__
 // The dynamic loader names every library it opens (LD_DEBUG=files): reading a card must open
-// none of the helper's (HTTP, OCR, credential encryption, Qt Gui), while identity does.
+// none of the helper's (HTTP, OCR, credential encryption, Qt Gui) nor the writers' (font
+// subsetting, workbooks), while identity loads the helper module and an export its writer.
 TEST(CliCommands, readDeeLoadsNoneOfTheHelpersLibraries) {
     QTemporaryDir dir;
     const QString card = dir.filePath(QStringLiteral("card.pdf"));
@@ -57,13 +58,29 @@ TEST(CliCommands, readDeeLoadsNoneOfTheHelpersLibraries) {
     EXPECT_EQ(read.exit_code, 0) << read.err;
     EXPECT_NE(read.out.find("\"last_name\": \"ΠΑΠΑΔΟΠΟΥΛΟΣ\""), std::string::npos) << read.out;
     for (const char* library :
-         {"libcurl", "libtesseract", "liblept", "libsodium", "libQt6Gui", "libQt6Widgets", "korvel_cli_helper"}) {
+         {"libcurl", "libtesseract", "liblept", "libsodium", "libQt6Gui", "libQt6Widgets", "korvel_cli_helper",
+          "libharfbuzz-subset", "libxlsxwriter", "libkorvel_ocr", "libkorvel_http"}) {
         EXPECT_EQ(read.err.find(library), std::string::npos) << library << " was loaded";
     }
 
     const CliRun identity = run_program(QStringLiteral(KORVEL_CLI), {QStringLiteral("identity"), card}, environment);
     EXPECT_EQ(identity.exit_code, 0) << identity.err;
     EXPECT_NE(identity.err.find("korvel_cli_helper"), std::string::npos);
+
+    const QString workbook = dir.filePath(QStringLiteral("lessons.xlsx"));
+    const QString project = dir.filePath(QStringLiteral("lessons.dee.json"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"version": 10, "student": {"last_name": "Νικολάου", "first_name": "Ελένη"},
+        "theory_programs": [{"protocol_number": "111/2025", "requested_category": "Β", "protocol_raw": "",
+            "training_category": "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "default_instructor": "", "same_instructor": true,
+            "lessons": [{"date": "01/02/2025", "instructor": "Παπαδόπουλος", "kind": "ΚΟΚ 1", "hours": "1",
+                         "start": "08:30", "end": "09:15", "description": "Σήμανση", "lesson_id": 1}]}]})");
+    file.close();
+    const CliRun export_run =
+        run_program(QStringLiteral(KORVEL_CLI), {QStringLiteral("export-xlsx"), project, workbook}, environment);
+    EXPECT_EQ(export_run.exit_code, 0) << export_run.err;
+    EXPECT_NE(export_run.err.find("libxlsxwriter"), std::string::npos);
 }
 
 // A korvel-cli without its module still lists its commands and runs the others; a helper command

@@ -56,7 +56,7 @@ for program in korvel kyvra-basic kyvra-pro korvel-cli; do
         fail "$program takes MuPDF from '$mupdf', not from the package"
 done
 # The modules loaded on demand sit in the private folder and find what they link.
-for module in libkorvel_ocr.so libkorvel_http.so libkorvel_cli_helper.so; do
+for module in libkorvel_ocr.so libkorvel_http.so libkorvel_hb_subset.so libkorvel_xlsx.so libkorvel_cli_helper.so; do
     [ -f "$usr/lib/korvel/$module" ] || fail "usr/lib/korvel/$module missing"
     if ldd "$usr/lib/korvel/$module" | grep -q "not found"; then
         ldd "$usr/lib/korvel/$module" >&2
@@ -118,7 +118,7 @@ echo "identity: $(head -c 120 "$work/identity.txt")"
 painted=$(run timeout 120 env KORVEL_EXIT_AFTER_FIRST_PAINT=1 LD_DEBUG=files "$usr/bin/korvel" 2>"$work/korvel.err") ||
     { cat "$work/korvel.err" >&2; fail "korvel did not start"; }
 [ "$painted" = KORVEL_FIRST_PAINT ] || fail "korvel printed '$painted'"
-for library in libcurl libtesseract liblept libkorvel_ocr libkorvel_http; do
+for library in libcurl libtesseract liblept libxlsxwriter libharfbuzz-subset libkorvel_ocr libkorvel_http; do
     ! grep -q "file=$library" "$work/korvel.err" || fail "korvel loaded $library at start"
 done
 echo "korvel: first paint"

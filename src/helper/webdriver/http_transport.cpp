@@ -3,7 +3,7 @@
 #include "helper/webdriver/errors.h"
 
 #include "helper/webdriver/modules/http_module.h"
-#include "platform/native_module.h"
+#include "core/native_module.h"
 
 #include <atomic>
 
@@ -28,14 +28,14 @@ const HttpModule& http_module() {
     static const HttpModule module{korvel_http_open, korvel_http_close, korvel_http_perform};
     return module;
 #else
-    using platform::native_module_function;
+
     try {
         static const HttpModule module{
             native_module_function<KorvelHttpOpen>(KORVEL_HTTP_MODULE_FILE, KORVEL_HTTP_OPEN),
             native_module_function<KorvelHttpClose>(KORVEL_HTTP_MODULE_FILE, KORVEL_HTTP_CLOSE),
             native_module_function<KorvelHttpPerform>(KORVEL_HTTP_MODULE_FILE, KORVEL_HTTP_PERFORM)};
         return module;
-    } catch (const platform::NativeModuleError& error) {
+    } catch (const NativeModuleError& error) {
         throw WebDriverError({}, error.what());
     }
 #endif

@@ -1,4 +1,4 @@
-#include "platform/native_module.h"
+#include "core/native_module.h"
 #include "platform/ocr.h"
 
 #include <QTemporaryDir>
@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+using namespace korvel;
 using namespace korvel::platform;
 
 TEST(Ocr, polytonicReadingsBecomeMonotonic) {

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace korvel::platform {
+namespace korvel {
 
 class NativeModuleError : public std::runtime_error {
 public:
@@ -30,4 +30,4 @@ Function* native_module_function(const char* file, const char* symbol) {
     return reinterpret_cast<Function*>(native_module_symbol(file, symbol));
 }
 
-} // namespace korvel::platform
+} // namespace korvel

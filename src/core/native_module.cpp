@@ -1,10 +1,10 @@
-#include "platform/native_module.h"
+#include "core/native_module.h"
 
 #ifndef _WIN32
 
 #include <dlfcn.h>
 
-namespace korvel::platform {
+namespace korvel {
 
 void* native_module_symbol(const char* file, const char* symbol) {
     // RTLD_LOCAL: the module's libraries stay out of the global namespace, so they cannot
@@ -25,6 +25,6 @@ void* native_module_symbol(const char* file, const char* symbol) {
     return address;
 }
 
-} // namespace korvel::platform
+} // namespace korvel
 
 #endif
