@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -16,6 +17,8 @@ protected:
         if (!reported_) {
             reported_ = true;
             QTimer::singleShot(0, [] {
+                std::fprintf(stderr, "KORVEL_FIRST_PAINT_CPU_MS %.2f\n",
+                             1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
                 std::fputs("KORVEL_FIRST_PAINT\n", stdout);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);

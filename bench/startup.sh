@@ -7,7 +7,9 @@
 #    KORVEL_EXIT_AFTER_FIRST_PAINT=1 against bench_bare_window (a bare Qt main window built the
 #    same way that reports its first paint alike). The two take turns: every round runs both,
 #    the order swapped from one round to the next, so a busy neighbour slows both alike.
-#    Reported: the median of each and their ratio (target <= 1.5).
+#    Reported: the median of each and their ratio (target <= 1.5) as whole-process wall time, and
+#    the processor time each program reports having spent up to its first paint (loading included,
+#    tearing the window down afterwards not), from the same alternating order.
 # 2. Peak memory (maximum resident set size, /usr/bin/time -v) of the window with a project of
 #    four protocols opened and every program shown once (target <= 120 MB), and the time per key
 #    press in a time field meanwhile.
@@ -41,9 +43,19 @@ for round in $(seq "$rounds"); do
         "$first" "$second" >/dev/null 2>&1
 done
 
+for round in $(seq $((rounds * runs))); do
+    if ((round % 2)); then first="$ours" second="$bare"; else first="$bare" second="$ours"; fi
+    for program in "$first" "$second"; do
+        name=bare
+        [ "$program" = "$ours" ] && name=korvel
+        "$program" 2>&1 >/dev/null | sed -n 's/^KORVEL_FIRST_PAINT_CPU_MS //p' >>"$work/cpu.$name"
+    done
+done
+
 python3 - "$work" "$ours" <<'PY'
 import glob, json, os, statistics, sys
 work, ours = sys.argv[1], sys.argv[2]
+cpu = {name: [float(line) for line in open(os.path.join(work, "cpu." + name))] for name in ("korvel", "bare")}
 times = {"korvel": [], "bare": []}
 for path in glob.glob(os.path.join(work, "startup.*.json")):
     for result in json.load(open(path))["results"]:
@@ -51,6 +63,9 @@ for path in glob.glob(os.path.join(work, "startup.*.json")):
 k, b = statistics.median(times["korvel"]), statistics.median(times["bare"])
 print(f"first paint, median of {len(times['korvel'])} starts: korvel {k*1000:.1f} ms, bare Qt window {b*1000:.1f} ms")
 print(f"start-up ratio korvel / bare: {k/b:.2f} (target <= 1.5)")
+kc, bc = statistics.median(cpu["korvel"]), statistics.median(cpu["bare"])
+print(f"processor time to first paint, median of {len(cpu['korvel'])}: korvel {kc:.1f} ms, bare {bc:.1f} ms, "
+      f"ratio {kc/bc:.2f} (target <= 1.5)")
 PY
 
 project="$work/four_protocols.dee.json"

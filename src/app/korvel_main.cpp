@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,9 +30,11 @@ int main(int argc, char** argv) {
     }
 
     korvel::ui::TavrinApp window(std::move(catalogue), korvel::ui::make_qt_user_dialogs());
-    // Start-up measurements: report the first painted window and leave.
+    // Start-up measurements: report the first painted window, with the processor time spent up to
+    // it (loading included, tearing down not), and leave.
     if (qEnvironmentVariableIsSet("KORVEL_EXIT_AFTER_FIRST_PAINT")) {
         QObject::connect(&window, &korvel::ui::TavrinApp::first_painted, &app, [] {
+            std::fprintf(stderr, "KORVEL_FIRST_PAINT_CPU_MS %.2f\n", 1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
             std::fputs("KORVEL_FIRST_PAINT\n", stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
