@@ -3,8 +3,7 @@
 #include "dee/dee_messages.h"
 #include "dee/pdf_text.h"
 
-#include <QDir>
-
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -50,6 +49,17 @@ fs::path path_from_utf8(const std::string& text) {
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
+// The user's home folder: HOME (USERPROFILE on Windows), else the root folder.
+fs::path home_folder() {
+#ifdef _WIN32
+    const wchar_t* home = _wgetenv(L"USERPROFILE");
+    return home != nullptr && *home != L'\0' ? fs::path(home) : fs::current_path().root_path();
+#else
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != '\0' ? path_from_utf8(home).lexically_normal() : fs::path("/");
+#endif
+}
+
 std::string utf8_from_path(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -65,7 +75,7 @@ fs::path resolve_path(const std::string& text) {
 #endif
         ;
     if (tilde) {
-        path = path_from_utf8(QDir::homePath().toStdString());
+        path = home_folder();
         if (text.size() > 2) {
             path /= path_from_utf8(text.substr(2));
         }

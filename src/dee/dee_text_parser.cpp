@@ -1,26 +1,21 @@
 #include "dee/dee_messages.h"
 #include "dee/dee_reader.h"
-
-#include <QRegularExpression>
-#include <QSet>
-#include <QString>
-#include <QStringList>
+#include "dee/text_pattern.h"
+#include "dee/unicode_text.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 // The card's text as MuPDF extracts it: one printed line per text line, table cells each on a
 // line of their own, so a value stands either after its label or on one of the next lines.
+// Everything here works on UTF-8 with PCRE2 directly, so that reading a card loads no Qt.
 
 namespace korvel {
 
 namespace {
 
-using Regex = QRegularExpression;
-
-Regex pattern(const QString& text) {
-    return Regex(text, Regex::CaseInsensitiveOption | Regex::UseUnicodePropertiesOption);
-}
+using namespace dee_detail;
 
 // The card's labels, each matched without regard to case at the start of a cleaned line;
 // letters with and without accents stay different letters.
@@ -63,23 +58,23 @@ constexpr const char* LABEL_PATTERNS[LabelCount] = {
 // No line can carry two of the labels (they differ within their first words), so one
 // expression with a group per label tells at once which label, if any, begins a line. One
 // compiled expression instead of thirteen keeps a one-off read in a fresh process cheap.
-QString all_labels_pattern() {
-    QString text = QStringLiteral("^(?:");
+std::string all_labels_pattern() {
+    std::string text = "^(?:";
     for (int label = 0; label < LabelCount; ++label) {
-        text +=
-            (label > 0 ? QStringLiteral("|(") : QStringLiteral("(")) + QString::fromUtf8(LABEL_PATTERNS[label]) + u')';
+        text += (label > 0 ? "|(" : "(") + std::string(LABEL_PATTERNS[label]) + ')';
     }
-    return text + u')';
+    return text + ')';
 }
 
 // Compiled once per thread on first use, so starting a program costs nothing.
+constexpr auto CASELESS = TextPattern::Case::Insensitive;
 struct Patterns {
-    Regex labels = pattern(all_labels_pattern());
-    Regex bracketed_categories = pattern(QStringLiteral("(.+?)\\s*(\\[[^\\]]+\\])\\s*$"));
-    Regex protocol_number = pattern(QStringLiteral("([0-9]{1,10}/[0-9]{4})"));
-    Regex protocol_with_category =
-        pattern(QStringLiteral("(?:ΑΡ\\.?\\s*ΠΡΩΤΟΚ\\.?\\s*:\\s*)?([0-9]{1,10}/[0-9]{4})\\s*-\\s*([A-ZΑ-Ω0-9+]+)"));
-    Regex trailing_category = pattern(QStringLiteral("(?:-|\\s)(AM|A1|A2|A|B|BE|C1E|CE|C1|C|D1E|DE|D1|D)\\s*$"));
+    TextPattern labels{all_labels_pattern(), CASELESS};
+    TextPattern bracketed_categories{"(.+?)\\s*(\\[[^\\]]+\\])\\s*$", CASELESS};
+    TextPattern protocol_number{"([0-9]{1,10}/[0-9]{4})", CASELESS};
+    TextPattern protocol_with_category{
+        "(?:ΑΡ\\.?\\s*ΠΡΩΤΟΚ\\.?\\s*:\\s*)?([0-9]{1,10}/[0-9]{4})\\s*-\\s*([A-ZΑ-Ω0-9+]+)", CASELESS};
+    TextPattern trailing_category{"(?:-|\\s)(AM|A1|A2|A|B|BE|C1E|CE|C1|C|D1E|DE|D1|D)\\s*$", CASELESS};
 };
 
 const Patterns& patterns() {
@@ -87,32 +82,33 @@ const Patterns& patterns() {
     return instance;
 }
 
-const QString TITLE = QStringLiteral("ΔΕΛΤΙΟ ΕΚΠΑΙΔΕΥΣΗΣ ΥΠΟΨΗΦΙΟΥ ΟΔΗΓΟΥ");
+constexpr std::string_view TITLE = "ΔΕΛΤΙΟ ΕΚΠΑΙΔΕΥΣΗΣ ΥΠΟΨΗΦΙΟΥ ΟΔΗΓΟΥ";
 
 // No-break spaces and every run of white space become one space; the ends are trimmed.
-// (QChar::isSpace covers the no-break space and the other Unicode blanks.)
-QString clean_line(QStringView line) {
-    QString text;
+std::string clean_line(std::string_view line) {
+    std::string text;
     text.reserve(line.size());
     bool blank = false;
-    for (const QChar c : line) {
-        if (c.isSpace()) {
+    for (std::size_t at = 0; at < line.size();) {
+        const Decoded decoded = decode_utf8(line, at);
+        if (is_space(decoded.code_point)) {
             blank = true;
-            continue;
+        } else {
+            if (blank && !text.empty()) {
+                text += ' ';
+            }
+            blank = false;
+            text.append(line.substr(at, decoded.length));
         }
-        if (blank && !text.isEmpty()) {
-            text += u' ';
-        }
-        blank = false;
-        text += c;
+        at += decoded.length;
     }
     return text;
 }
 
-bool is_line_break(QChar c) {
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\r':
+bool is_line_break(char32_t c) {
+    switch (c) {
+    case U'\n':
+    case U'\r':
     case 0x0B:
     case 0x0C:
     case 0x1C:
@@ -127,80 +123,87 @@ bool is_line_break(QChar c) {
     }
 }
 
-QString without_leading_colons(const QString& text) {
-    qsizetype start = 0;
-    while (start < text.size() && (text[start] == u':' || text[start].isSpace())) {
-        ++start;
+std::string without_leading_colons(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const Decoded decoded = decode_utf8(text, start);
+        if (decoded.code_point != U':' && !is_space(decoded.code_point)) {
+            break;
+        }
+        start += decoded.length;
     }
-    return text.mid(start);
+    return text.substr(start);
 }
 
-bool is_placeholder(const QString& line) {
-    return line == u"_";
+bool is_placeholder(const std::string& line) {
+    return line == "_";
 }
 
 // The cleaned, non-empty lines, each with the label that begins it and where that label ends.
 struct Lines {
-    QStringList text;
-    QList<int> label;
-    QList<qsizetype> label_end;
+    std::vector<std::string> text;
+    std::vector<int> label;
+    std::vector<std::size_t> label_end;
 
-    qsizetype size() const { return text.size(); }
+    std::size_t size() const { return text.size(); }
 
     // What stands after the label on its own line, cleaned and without the colon.
-    QString rest(qsizetype i) const {
-        return without_leading_colons(clean_line(QStringView(text[i]).mid(label_end[i])));
+    std::string rest(std::size_t i) const {
+        return without_leading_colons(clean_line(std::string_view(text[i]).substr(label_end[i])));
     }
 };
 
-Lines split_lines(const QString& whole) {
+Lines split_lines(const std::string& whole) {
     Lines lines;
-    const Regex& labels = patterns().labels;
-    auto add = [&](QStringView raw) {
-        QString cleaned = clean_line(raw);
-        if (cleaned.isEmpty()) {
+    const TextPattern& labels = patterns().labels;
+    auto add = [&](std::string_view raw) {
+        std::string cleaned = clean_line(raw);
+        if (cleaned.empty()) {
             return;
         }
-        const QRegularExpressionMatch match = labels.match(cleaned);
+        const TextMatch match = labels.match(cleaned);
         int label = NoLabel;
-        if (match.hasMatch()) {
+        if (match.matched()) {
             for (int group = 1; group <= LabelCount && label == NoLabel; ++group) {
-                if (match.capturedStart(group) >= 0) {
+                if (match.start(group) != std::string_view::npos) {
                     label = group - 1;
                 }
             }
         }
-        lines.label.append(label);
-        lines.label_end.append(match.hasMatch() ? match.capturedEnd(0) : 0);
-        lines.text.append(std::move(cleaned));
+        lines.label.push_back(label);
+        lines.label_end.push_back(match.matched() ? match.end(0) : 0);
+        lines.text.push_back(std::move(cleaned));
     };
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (is_line_break(whole[i])) {
-            add(QStringView(whole).mid(start, i - start));
-            if (whole[i] == u'\r' && i + 1 < whole.size() && whole[i + 1] == u'\n') {
-                ++i;
+    const std::string_view view(whole);
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < view.size();) {
+        const Decoded decoded = decode_utf8(view, at);
+        at += decoded.length;
+        if (is_line_break(decoded.code_point)) {
+            add(view.substr(start, at - decoded.length - start));
+            if (decoded.code_point == U'\r' && at < view.size() && view[at] == '\n') {
+                ++at;
             }
-            start = i + 1;
+            start = at;
         }
     }
-    add(QStringView(whole).mid(start));
+    add(view.substr(start));
     return lines;
 }
 
 // The value of the first label line that has one: the rest of its own line, or else the first
 // later line that is not a lone "_" placeholder. An empty table cell prints nothing, so when
 // that later line is itself one of the card's labels, this label has no value.
-QString label_value(const Lines& lines, Label label) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+std::string label_value(const Lines& lines, Label label) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines.label[i] != label) {
             continue;
         }
-        const QString rest = lines.rest(i);
-        if (!rest.isEmpty()) {
+        std::string rest = lines.rest(i);
+        if (!rest.empty()) {
             return rest;
         }
-        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
             if (!is_placeholder(lines.text[j])) {
                 if (lines.label[j] == NoLabel) {
                     return lines.text[j];
@@ -213,51 +216,58 @@ QString label_value(const Lines& lines, Label label) {
 }
 
 // "AB123456 [B, A1]" -> number "AB123456", categories "B, A1".
-std::pair<QString, QString> split_licence(const QString& line) {
-    const QString text = clean_line(line);
-    const QRegularExpressionMatch match = patterns().bracketed_categories.match(text);
-    if (!match.hasMatch()) {
+std::pair<std::string, std::string> split_licence(const std::string& line) {
+    const std::string text = clean_line(line);
+    const TextMatch match = patterns().bracketed_categories.match(text);
+    if (!match.matched()) {
         return {text, {}};
     }
-    QString categories = match.captured(2);
-    qsizetype start = 0;
-    qsizetype end = categories.size();
-    auto trimmable = [](QChar c) { return c == u'[' || c == u']' || c.isSpace(); };
-    while (start < end && trimmable(categories[start])) {
-        ++start;
+    const std::string categories = match.captured(2);
+    auto trimmable = [](char32_t c) { return c == U'[' || c == U']' || is_space(c); };
+    std::size_t start = 0;
+    while (start < categories.size()) {
+        const Decoded decoded = decode_utf8(categories, start);
+        if (!trimmable(decoded.code_point)) {
+            break;
+        }
+        start += decoded.length;
     }
-    while (end > start && trimmable(categories[end - 1])) {
-        --end;
+    std::size_t end = start;
+    for (std::size_t at = start; at < categories.size();) {
+        const Decoded decoded = decode_utf8(categories, at);
+        at += decoded.length;
+        if (!trimmable(decoded.code_point)) {
+            end = at;
+        }
     }
-    return {match.captured(1).trimmed(), categories.mid(start, end - start)};
+    return {without_outer_spaces(match.captured(1)), categories.substr(start, end - start)};
 }
 
 // One protocol line -> (protocol number, requested category in capitals).
-std::pair<QString, QString> split_protocol(const QString& raw) {
-    const QString text = clean_line(raw);
+std::pair<std::string, std::string> split_protocol(const std::string& raw) {
+    const std::string text = clean_line(raw);
     const Patterns& p = patterns();
-    const QRegularExpressionMatch full = p.protocol_with_category.match(text);
-    if (full.hasMatch()) {
-        return {full.captured(1), full.captured(2).toUpper()};
+    const TextMatch full = p.protocol_with_category.match(text);
+    if (full.matched()) {
+        return {full.captured(1), category_upper(full.captured(2))};
     }
-    const QRegularExpressionMatch number = p.protocol_number.match(text);
-    const QRegularExpressionMatch category = p.trailing_category.match(text);
-    return {number.hasMatch() ? number.captured(1) : QString(),
-            category.hasMatch() ? category.captured(1).toUpper() : QString()};
+    const TextMatch number = p.protocol_number.match(text);
+    const TextMatch category = p.trailing_category.match(text);
+    return {number.captured(1), category_upper(category.captured(1))};
 }
 
-DeeProtocolEntry make_entry(const QString& number, const QString& category, const QString& raw,
+DeeProtocolEntry make_entry(const std::string& number, const std::string& category, const std::string& raw,
                             const std::string& held_categories) {
     DeeProtocolEntry entry;
-    entry.protocol_number = number.toStdString();
-    entry.requested_category = category.toStdString();
-    entry.protocol_raw = raw.toStdString();
+    entry.protocol_number = number;
+    entry.requested_category = category;
+    entry.protocol_raw = raw;
     entry.inferred_training_type = infer_training_type(entry.requested_category, held_categories);
     return entry;
 }
 
 struct ProtocolSection {
-    QStringList raw_lines;
+    std::vector<std::string> raw_lines;
     std::vector<DeeProtocolEntry> entries;
 };
 
@@ -265,29 +275,29 @@ struct ProtocolSection {
 // gives one entry, though both lines stay in the raw text.
 ProtocolSection read_protocols(const Lines& lines, const std::string& held_categories) {
     ProtocolSection section;
-    const qsizetype first = lines.label.indexOf(ProtocolLabel);
-    if (first < 0) {
+    const auto found = std::find(lines.label.begin(), lines.label.end(), ProtocolLabel);
+    if (found == lines.label.end()) {
         return section;
     }
-    const QString rest = lines.rest(first);
-    if (!rest.isEmpty()) {
-        section.raw_lines.append(rest);
+    const std::size_t first = static_cast<std::size_t>(found - lines.label.begin());
+    std::string rest = lines.rest(first);
+    if (!rest.empty()) {
+        section.raw_lines.push_back(std::move(rest));
     }
-    for (qsizetype i = first + 1; i < lines.size(); ++i) {
+    for (std::size_t i = first + 1; i < lines.size(); ++i) {
         if (lines.label[i] == TheoryLanguage) {
             break;
         }
-        if (!is_placeholder(lines.text[i]) && patterns().protocol_number.match(lines.text[i]).hasMatch()) {
-            section.raw_lines.append(lines.text[i]);
+        if (!is_placeholder(lines.text[i]) && patterns().protocol_number.match(lines.text[i]).matched()) {
+            section.raw_lines.push_back(lines.text[i]);
         }
     }
-    QSet<std::pair<QString, QString>> seen;
-    for (const QString& raw : std::as_const(section.raw_lines)) {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const std::string& raw : section.raw_lines) {
         const auto [number, category] = split_protocol(raw);
-        if ((number.isEmpty() && category.isEmpty()) || seen.contains({number, category})) {
+        if ((number.empty() && category.empty()) || !seen.insert({number, category}).second) {
             continue;
         }
-        seen.insert({number, category});
         section.entries.push_back(make_entry(number, category, clean_line(raw), held_categories));
     }
     return section;
@@ -297,18 +307,18 @@ ProtocolSection read_protocols(const Lines& lines, const std::string& held_categ
 
 DeeData parse_dee_text(const std::string& text, const std::string& source_pdf) {
     using namespace dee_detail;
-    const QString whole = QString::fromStdString(text).trimmed();
-    if (whole.isEmpty()) {
+    const std::string whole = without_outer_spaces(valid_utf8(text));
+    if (whole.empty()) {
         throw DeeReadError(NO_TEXT);
     }
     const Lines lines = split_lines(whole);
-    const bool titled =
-        std::any_of(lines.text.begin(), lines.text.end(), [](const QString& line) { return line.contains(TITLE); });
+    const bool titled = std::any_of(lines.text.begin(), lines.text.end(),
+                                    [](const std::string& line) { return line.find(TITLE) != std::string::npos; });
     if (!titled) {
         throw DeeReadError(NOT_RECOGNISED);
     }
 
-    auto value = [&lines](Label label) { return label_value(lines, label).toStdString(); };
+    auto value = [&lines](Label label) { return label_value(lines, label); };
     DeeData data;
     data.last_name = value(LastName);
     data.first_name = value(FirstName);
@@ -317,8 +327,8 @@ DeeData parse_dee_text(const std::string& text, const std::string& source_pdf) {
     data.identity_document = value(IdentityDocument);
     data.afm = value(Afm);
     const auto [licence_number, licence_categories] = split_licence(label_value(lines, Licence));
-    data.driving_licence_number = licence_number.toStdString();
-    data.driving_licence_categories = licence_categories.toStdString();
+    data.driving_licence_number = licence_number;
+    data.driving_licence_categories = licence_categories;
     data.issue_date = value(IssueDate);
     data.expiry_date = value(ExpiryDate);
     data.theory_language = value(TheoryLanguage);
@@ -328,14 +338,16 @@ DeeData parse_dee_text(const std::string& text, const std::string& source_pdf) {
     ProtocolSection section = read_protocols(lines, data.driving_licence_categories);
     if (!section.entries.empty()) {
         data.protocol_entries = std::move(section.entries);
-        data.protocol_raw = section.raw_lines.join(u'\n').toStdString();
+        for (const std::string& line : section.raw_lines) {
+            data.protocol_raw += (data.protocol_raw.empty() ? "" : "\n") + line;
+        }
     } else {
         // No protocol line could be split: the label's own value is kept as the raw text and
         // still gives an entry when a number or a category can be read from it.
-        const QString raw = label_value(lines, ProtocolLabel);
-        data.protocol_raw = raw.toStdString();
+        const std::string raw = label_value(lines, ProtocolLabel);
+        data.protocol_raw = raw;
         const auto [number, category] = split_protocol(raw);
-        if (!number.isEmpty() || !category.isEmpty()) {
+        if (!number.empty() || !category.empty()) {
             data.protocol_entries.push_back(make_entry(number, category, raw, data.driving_licence_categories));
         }
     }
