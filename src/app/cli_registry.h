@@ -8,10 +8,11 @@
 // wrong. (`identity` answers an unreadable PDF with the empty identity and 0, as the helper treats
 // it; `certify` ends every failed run with 1.)
 //
-// The commands of the certification helper (certify, identity) live in a module of their own that
-// korvel-cli loads only when one of them is asked for: the helper's libraries (browser
-// automation over HTTP, OCR) are large, and every other command would otherwise pay for loading
-// them at each start.
+// Only read-dee is linked into korvel-cli itself, which needs neither Qt nor the writers. The
+// other commands live in two modules that korvel-cli loads when one of their commands is asked
+// for: the certification helper's (certify, identity: browser automation over HTTP, OCR) and the
+// project commands (validate, fingerprint, the exports: Qt, the PDF and workbook writers). Every
+// command would otherwise pay for loading all of these at each start.
 
 #include "core/records.h"
 
@@ -39,7 +40,7 @@ Project read_project_argument(const std::string& path);
 // Arguments after the command name. Returns the process exit status.
 using Command = std::function<int(const std::vector<std::string>& args)>;
 
-// The commands linked into this binary (the program's own, or the helper module's).
+// The commands linked into this binary (the program's own, or a module's).
 std::map<std::string, Command>& commands();
 
 struct Registration {
@@ -56,6 +57,6 @@ void print_error(const std::string& text);
 
 } // namespace korvel::cli
 
-// The helper module's one entry point, looked up by name after loading it.
-#define KORVEL_CLI_HELPER_ENTRY "korvel_cli_helper_run"
-extern "C" typedef int KorvelCliHelperEntry(const char* command, int argc, const char* const* argv);
+// A module's one entry point, looked up by name after loading it.
+#define KORVEL_CLI_MODULE_ENTRY "korvel_cli_module_run"
+extern "C" typedef int KorvelCliModuleEntry(const char* command, int argc, const char* const* argv);

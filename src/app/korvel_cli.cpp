@@ -1,12 +1,13 @@
-// korvel-cli: one command per run. The light commands (read-dee, validate, fingerprint, the
-// exports) are linked in; the certification helper's commands come from the helper module,
-// loaded only when one of them is asked for. No QCoreApplication: no command needs an event loop,
-// and its start-up (locale, plugin paths) would be paid by every run.
+// korvel-cli: one command per run. read-dee is linked in; the other commands come from the module
+// that holds them (the certification helper's, the project commands'), loaded only when one of
+// them is asked for. No QCoreApplication: no command needs an event loop, and its start-up
+// (locale, plugin paths) would be paid by every run.
 #include "app/cli_registry.h"
 #include "core/c_locale.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -23,8 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 using korvel::cli::print_error;
 
-// The helper module's commands; named here so that the usage lists them.
-const std::set<std::string> HELPER_COMMANDS = {"certify", "identity"};
+// The modules' commands; named here so that the usage lists them and a command finds its module.
+struct Module {
+    const char* file;
+    const char* purpose; // for the message when the module is missing
+};
+const Module HELPER_MODULE{KORVEL_CLI_HELPER_FILE, "τη μονάδα του βοηθού πιστοποίησης"};
+const Module PROJECT_MODULE{KORVEL_CLI_PROJECT_FILE, "τη μονάδα των εντολών έργου"};
+const std::map<std::string, const Module*> MODULE_COMMANDS = {
+    {"certify", &HELPER_MODULE},        {"identity", &HELPER_MODULE},
+    {"validate", &PROJECT_MODULE},      {"fingerprint", &PROJECT_MODULE},
+    {"export-theory", &PROJECT_MODULE}, {"export-practice", &PROJECT_MODULE},
+    {"export-xlsx", &PROJECT_MODULE},   {"export-practice-xlsx", &PROJECT_MODULE},
+};
 
 fs::path program_folder() {
 #ifdef _WIN32
@@ -41,15 +53,14 @@ fs::path program_folder() {
 
 // Beside the program in the build tree and on Windows; in the private library folder once
 // installed on Linux.
-std::vector<fs::path> helper_module_candidates() {
+std::vector<fs::path> module_candidates(const fs::path& file) {
     const fs::path folder = program_folder();
-    const fs::path file = KORVEL_CLI_HELPER_FILE;
-    return {folder / file, folder / KORVEL_CLI_HELPER_INSTALLED_DIR / file};
+    return {folder / file, folder / KORVEL_CLI_MODULES_INSTALLED_DIR / file};
 }
 
-int run_helper_command(const std::string& name, int argc, char** argv) {
+int run_module_command(const Module& owner, const std::string& name, int argc, char** argv) {
     std::string failures;
-    for (const fs::path& candidate : helper_module_candidates()) {
+    for (const fs::path& candidate : module_candidates(owner.file)) {
         std::error_code error;
         if (!fs::is_regular_file(candidate, error)) {
             continue;
@@ -57,7 +68,7 @@ int run_helper_command(const std::string& name, int argc, char** argv) {
 #ifdef _WIN32
         HMODULE module = LoadLibraryW(candidate.wstring().c_str());
         auto* entry = module != nullptr
-                          ? reinterpret_cast<KorvelCliHelperEntry*>(GetProcAddress(module, KORVEL_CLI_HELPER_ENTRY))
+                          ? reinterpret_cast<KorvelCliModuleEntry*>(GetProcAddress(module, KORVEL_CLI_MODULE_ENTRY))
                           : nullptr;
         if (entry == nullptr) {
             failures += "\n" + candidate.string() + ": σφάλμα " + std::to_string(GetLastError());
@@ -66,7 +77,7 @@ int run_helper_command(const std::string& name, int argc, char** argv) {
 #else
         void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         auto* entry = module != nullptr
-                          ? reinterpret_cast<KorvelCliHelperEntry*>(dlsym(module, KORVEL_CLI_HELPER_ENTRY))
+                          ? reinterpret_cast<KorvelCliModuleEntry*>(dlsym(module, KORVEL_CLI_MODULE_ENTRY))
                           : nullptr;
         if (entry == nullptr) {
             failures += "\n" + std::string(dlerror());
@@ -77,14 +88,14 @@ int run_helper_command(const std::string& name, int argc, char** argv) {
         // in atexit handlers and thread-local destructors.
         return entry(name.c_str(), argc - 2, argv + 2);
     }
-    print_error("Η εντολή " + name + " χρειάζεται τη μονάδα του βοηθού πιστοποίησης (" +
-                std::string(KORVEL_CLI_HELPER_FILE) + "), που δεν βρέθηκε ή δεν φορτώθηκε δίπλα στο korvel-cli." +
-                failures);
+    print_error("Η εντολή " + name + " χρειάζεται " + owner.purpose + " (" + std::string(owner.file) +
+                "), που δεν βρέθηκε ή δεν φορτώθηκε δίπλα στο korvel-cli." + failures);
     return 1;
 }
 
-// Qt compiles every regular expression to machine code before its first match. A command runs
-// each of its few patterns over one small text, where compiling costs more than it saves.
+// Qt, which the modules' commands use, compiles every regular expression to machine code before
+// its first match. A command runs each of its few patterns over one small text, where compiling
+// costs more than it saves.
 void interpret_regular_expressions() {
     if (std::getenv("QT_ENABLE_REGEXP_JIT") == nullptr) {
 #ifdef _WIN32
@@ -102,11 +113,15 @@ int main(int argc, char** argv) {
     // Numbers read and written stay C whatever the user's locale (libraries below us use printf).
     korvel::use_c_numeric_locale();
     const std::string name = argc >= 2 ? argv[1] : "";
-    if (HELPER_COMMANDS.contains(name)) {
-        return run_helper_command(name, argc, argv);
+    interpret_regular_expressions();
+    if (const auto module = MODULE_COMMANDS.find(name); module != MODULE_COMMANDS.end()) {
+        return run_module_command(*module->second, name, argc, argv);
     }
     if (argc < 2 || !commands().contains(name)) {
-        std::set<std::string> names = HELPER_COMMANDS;
+        std::set<std::string> names;
+        for (const auto& [command, owner] : MODULE_COMMANDS) {
+            names.insert(command);
+        }
         for (const auto& [command, run] : commands()) {
             names.insert(command);
         }
@@ -120,6 +135,5 @@ int main(int argc, char** argv) {
         print_error(usage);
         return EXIT_BAD_INPUT;
     }
-    interpret_regular_expressions();
     return run_command(name, std::vector<std::string>(argv + 2, argv + argc));
 }

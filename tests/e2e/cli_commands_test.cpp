@@ -45,7 +45,7 @@ TEST(CliCommands, usageListsEveryCommandIncludingTheHelpers) {
 
 #ifdef __linux__
 // The dynamic loader names every library it opens (LD_DEBUG=files): reading a card must open
-// none of the helper's (HTTP, OCR, credential encryption, Qt Gui) nor the writers' (font
+// neither Qt nor the helper's libraries (HTTP, OCR, credential encryption) nor the writers' (font
 // subsetting, workbooks), while identity loads the helper module and an export its writer.
 TEST(CliCommands, readDeeLoadsNoneOfTheHelpersLibraries) {
     QTemporaryDir dir;
@@ -59,7 +59,7 @@ TEST(CliCommands, readDeeLoadsNoneOfTheHelpersLibraries) {
     EXPECT_NE(read.out.find("\"last_name\": \"ΠΑΠΑΔΟΠΟΥΛΟΣ\""), std::string::npos) << read.out;
     for (const char* library :
          {"libcurl", "libtesseract", "liblept", "libsodium", "libQt6Gui", "libQt6Widgets", "korvel_cli_helper",
-          "libharfbuzz-subset", "libxlsxwriter", "libkorvel_ocr", "libkorvel_http"}) {
+          "libharfbuzz-subset", "libxlsxwriter", "libkorvel_ocr", "libkorvel_http", "libQt6Core", "korvel_cli_project"}) {
         EXPECT_EQ(read.err.find(library), std::string::npos) << library << " was loaded";
     }
 
@@ -80,6 +80,7 @@ TEST(CliCommands, readDeeLoadsNoneOfTheHelpersLibraries) {
     const CliRun export_run =
         run_program(QStringLiteral(KORVEL_CLI), {QStringLiteral("export-xlsx"), project, workbook}, environment);
     EXPECT_EQ(export_run.exit_code, 0) << export_run.err;
+    EXPECT_NE(export_run.err.find("korvel_cli_project"), std::string::npos);
     EXPECT_NE(export_run.err.find("libxlsxwriter"), std::string::npos);
 }
 

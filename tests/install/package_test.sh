@@ -56,7 +56,7 @@ for program in korvel kyvra-basic kyvra-pro korvel-cli; do
         fail "$program takes MuPDF from '$mupdf', not from the package"
 done
 # The modules loaded on demand sit in the private folder and find what they link.
-for module in libkorvel_ocr.so libkorvel_http.so libkorvel_hb_subset.so libkorvel_xlsx.so libkorvel_cli_helper.so; do
+for module in libkorvel_ocr.so libkorvel_http.so libkorvel_hb_subset.so libkorvel_xlsx.so libkorvel_cli_helper.so libkorvel_cli_project.so; do
     [ -f "$usr/lib/korvel/$module" ] || fail "usr/lib/korvel/$module missing"
     if ldd "$usr/lib/korvel/$module" | grep -q "not found"; then
         ldd "$usr/lib/korvel/$module" >&2
