@@ -68,7 +68,9 @@ int run_module_command(const Module& owner, const std::string& name, int argc, c
 #ifdef _WIN32
         HMODULE module = LoadLibraryW(candidate.wstring().c_str());
         auto* entry = module != nullptr
-                          ? reinterpret_cast<KorvelCliModuleEntry*>(GetProcAddress(module, KORVEL_CLI_MODULE_ENTRY))
+                          // Through void (*)(): FARPROC names no real signature.
+                          ? reinterpret_cast<KorvelCliModuleEntry*>(
+                                reinterpret_cast<void (*)()>(GetProcAddress(module, KORVEL_CLI_MODULE_ENTRY)))
                           : nullptr;
         if (entry == nullptr) {
             failures += "\n" + candidate.string() + ": σφάλμα " + std::to_string(GetLastError());
