@@ -224,23 +224,7 @@ std::pair<std::string, std::string> split_licence(const std::string& line) {
     }
     const std::string categories = match.captured(2);
     auto trimmable = [](char32_t c) { return c == U'[' || c == U']' || is_space(c); };
-    std::size_t start = 0;
-    while (start < categories.size()) {
-        const Decoded decoded = decode_utf8(categories, start);
-        if (!trimmable(decoded.code_point)) {
-            break;
-        }
-        start += decoded.length;
-    }
-    std::size_t end = start;
-    for (std::size_t at = start; at < categories.size();) {
-        const Decoded decoded = decode_utf8(categories, at);
-        at += decoded.length;
-        if (!trimmable(decoded.code_point)) {
-            end = at;
-        }
-    }
-    return {without_outer_spaces(match.captured(1)), categories.substr(start, end - start)};
+    return {without_outer_spaces(match.captured(1)), without_outer(categories, trimmable)};
 }
 
 // One protocol line -> (protocol number, requested category in capitals).

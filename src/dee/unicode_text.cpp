@@ -97,23 +97,7 @@ bool is_space(char32_t c) {
 }
 
 std::string without_outer_spaces(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const Decoded decoded = decode_utf8(text, start);
-        if (!is_space(decoded.code_point)) {
-            break;
-        }
-        start += decoded.length;
-    }
-    std::size_t end = start;
-    for (std::size_t at = start; at < text.size();) {
-        const Decoded decoded = decode_utf8(text, at);
-        at += decoded.length;
-        if (!is_space(decoded.code_point)) {
-            end = at;
-        }
-    }
-    return std::string(text.substr(start, end - start));
+    return without_outer(text, is_space);
 }
 
 namespace {

@@ -24,6 +24,10 @@ std::string valid_utf8(std::string_view text);
 // and no-break spaces, and the Unicode space, line and paragraph separators.
 bool is_space(char32_t code_point);
 
+// Without the code points at both ends for which `outer` holds.
+template <typename Predicate>
+std::string without_outer(std::string_view text, Predicate outer);
+
 // Without the white space at both ends.
 std::string without_outer_spaces(std::string_view text);
 
@@ -34,5 +38,26 @@ std::string category_upper(std::string_view text);
 // The Latin capitals and digits that the upper case of the code point consists of ("ß" gives
 // "SS", "ﬁ" gives "FI"); empty when it has none.
 std::string ascii_capitals_of_upper(char32_t code_point);
+
+template <typename Predicate>
+std::string without_outer(std::string_view text, Predicate outer) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const Decoded decoded = decode_utf8(text, start);
+        if (!outer(decoded.code_point)) {
+            break;
+        }
+        start += decoded.length;
+    }
+    std::size_t end = start;
+    for (std::size_t at = start; at < text.size();) {
+        const Decoded decoded = decode_utf8(text, at);
+        at += decoded.length;
+        if (!outer(decoded.code_point)) {
+            end = at;
+        }
+    }
+    return std::string(text.substr(start, end - start));
+}
 
 } // namespace korvel::dee_detail
