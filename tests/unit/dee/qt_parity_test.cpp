@@ -107,6 +107,34 @@ TEST(DeeQtParity, generatedCardsReadAsQtReadThem) {
     }
 }
 
+// Bytes that are not UTF-8 (a damaged extraction, a hostile file) give fields of valid UTF-8 or
+// the reader's message, never anything else; held categories among them still count as before.
+TEST(DeeQtParity, arbitraryBytesGiveValidTextOrTheReadersMessage) {
+    std::mt19937 random(15122026);
+    const std::string title = "ΔΕΛΤΙΟ ΕΚΠΑΙΔΕΥΣΗΣ ΥΠΟΨΗΦΙΟΥ ΟΔΗΓΟΥ\nΕΠΩΝΥΜΟ: ";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = round % 2 ? title : "";
+        const int length = int(random() % 200);
+        for (int i = 0; i < length; ++i) {
+            // Mostly lead, continuation and ASCII bytes, where decoding goes wrong.
+            const unsigned pick = random() % 8;
+            text += char(pick < 3 ? 0x80 + random() % 0x40 : pick < 6 ? 0xC0 + random() % 0x40 : random() % 0x80);
+        }
+        text += "\nΟΝΟΜΑ: Α\nΗΜ/ΝΙΑ ΛΗΞΗΣ: 1\nΚΑΤΗΓΟΡΙΑ/ΑΡΙΘΜ. ΠΡΩΤΟΚΟΛΛΟΥ: 1/2024 - B ";
+        try {
+            const DeeData data = parse_dee_text(text);
+            for (const std::string* field : {&data.last_name, &data.first_name, &data.expiry_date, &data.protocol_raw,
+                                             &data.requested_category, &data.driving_licence_categories}) {
+                ASSERT_EQ(valid_utf8(*field), *field);
+            }
+        } catch (const DeeReadError&) {
+        }
+        for (const char* requested : {"C", "D1"}) {
+            ASSERT_EQ(infer_training_type(requested, text), qt_reference::infer_training_type(requested, text));
+        }
+    }
+}
+
 TEST(DeeQtParity, trainingTypesFollowTheCategoriesAsBefore) {
     const std::vector<std::string> requested = {"A", "a1", "A2", "AM", "B", "be", "Β", "C", "c1", "CE", "C1E", "D",
                                                 "d1", "DE", "D1E", "ſ", "ﬁ", "ß", "", "C+", " C ", "Ｃ", "ǅ"};
