@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -19,6 +20,10 @@ protected:
             QTimer::singleShot(0, [] {
                 std::fprintf(stderr, "KORVEL_FIRST_PAINT_CPU_MS %.2f\n",
                              1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
+                std::fprintf(
+                    stderr, "KORVEL_FIRST_PAINT_CLOCK_MS %.3f\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
                 std::fputs("KORVEL_FIRST_PAINT\n", stdout);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);

@@ -7,9 +7,11 @@
 #    KORVEL_EXIT_AFTER_FIRST_PAINT=1 against bench_bare_window (a bare Qt main window built the
 #    same way that reports its first paint alike). The two take turns: every round runs both,
 #    the order swapped from one round to the next, so a busy neighbour slows both alike.
-#    Reported: the median of each and their ratio (target <= 1.5) as whole-process wall time, and
-#    the processor time each program reports having spent up to its first paint (loading included,
-#    tearing the window down afterwards not), from the same alternating order.
+#    Reported, as medians and ratios (target <= 1.5): whole-process wall time (hyperfine, tearing
+#    the window down included); then, from a second pass in the same alternating order, the time
+#    from starting the process to its first paint (the program prints its monotonic clock then),
+#    the processor time each program reports having spent up to its first paint (loading
+#    included, tearing down not), and the whole process's processor time (user + system).
 # 2. Peak memory (maximum resident set size, /usr/bin/time -v) of the window with a project of
 #    four protocols opened and every program shown once (target <= 120 MB), and the time per key
 #    press in a time field meanwhile.
@@ -43,26 +45,43 @@ for round in $(seq "$rounds"); do
         "$first" "$second" >/dev/null 2>&1
 done
 
-for round in $(seq $((rounds * runs))); do
-    if ((round % 2)); then first="$ours" second="$bare"; else first="$bare" second="$ours"; fi
-    for program in "$first" "$second"; do
-        name=bare
-        [ "$program" = "$ours" ] && name=korvel
-        "$program" 2>&1 >/dev/null | sed -n 's/^KORVEL_FIRST_PAINT_CPU_MS //p' >>"$work/cpu.$name"
-    done
-done
-
-python3 - "$work" "$ours" <<'PY'
-import glob, json, os, statistics, sys
-work, ours = sys.argv[1], sys.argv[2]
-cpu = {name: [float(line) for line in open(os.path.join(work, "cpu." + name))] for name in ("korvel", "bare")}
+python3 - "$work" "$ours" "$bare" "$rounds" "$runs" <<'PY'
+import glob, json, os, statistics, subprocess, sys, time
+work, ours, bare = sys.argv[1:4]
+rounds, runs = int(sys.argv[4]), int(sys.argv[5])
+# Second pass, same alternating order: each start's time to its first paint and processor time
+# up to it (as the program reports them), and its whole processor time (the kernel's accounting).
+cpu = {"korvel": [], "bare": []}
+whole_cpu = {"korvel": [], "bare": []}
+to_paint = {"korvel": [], "bare": []}
+for round in range(rounds * runs):
+    order = [ours, bare] if round % 2 == 0 else [bare, ours]
+    for program in order:
+        name = "korvel" if program == ours else "bare"
+        started = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000
+        child = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        err = child.stderr.read().decode("utf-8", "replace")
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = 0
+        if status != 0:
+            sys.exit(f"{program} failed with status {status}")
+        whole_cpu[name].append(usage.ru_utime + usage.ru_stime)
+        reported = dict(line.split()[:2] for line in err.splitlines() if line.startswith("KORVEL_FIRST_PAINT_"))
+        cpu[name].append(float(reported["KORVEL_FIRST_PAINT_CPU_MS"]))
+        to_paint[name].append(float(reported["KORVEL_FIRST_PAINT_CLOCK_MS"]) - started)
 times = {"korvel": [], "bare": []}
 for path in glob.glob(os.path.join(work, "startup.*.json")):
     for result in json.load(open(path))["results"]:
         times["korvel" if result["command"] == ours else "bare"] += result["times"]
 k, b = statistics.median(times["korvel"]), statistics.median(times["bare"])
-print(f"first paint, median of {len(times['korvel'])} starts: korvel {k*1000:.1f} ms, bare Qt window {b*1000:.1f} ms")
-print(f"start-up ratio korvel / bare: {k/b:.2f} (target <= 1.5)")
+print(f"whole process (hyperfine), median of {len(times['korvel'])} starts: korvel {k*1000:.1f} ms, bare Qt window {b*1000:.1f} ms")
+print(f"whole-process ratio korvel / bare: {k/b:.2f}")
+kp, bp = statistics.median(to_paint["korvel"]), statistics.median(to_paint["bare"])
+print(f"process start to first paint, median of {len(to_paint['korvel'])}: korvel {kp:.1f} ms, bare {bp:.1f} ms, "
+      f"ratio {kp/bp:.2f} (target <= 1.5)")
+kw, bw = statistics.median(whole_cpu["korvel"]), statistics.median(whole_cpu["bare"])
+print(f"whole-process processor time (user + system), median of {len(whole_cpu['korvel'])}: "
+      f"korvel {kw*1000:.1f} ms, bare {bw*1000:.1f} ms, ratio {kw/bw:.2f} (target <= 1.5)")
 kc, bc = statistics.median(cpu["korvel"]), statistics.median(cpu["bare"])
 print(f"processor time to first paint, median of {len(cpu['korvel'])}: korvel {kc:.1f} ms, bare {bc:.1f} ms, "
       f"ratio {kc/bc:.2f} (target <= 1.5)")

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("KORVEL_EXIT_AFTER_FIRST_PAINT")) {
         QObject::connect(&window, &korvel::ui::TavrinApp::first_painted, &app, [] {
             std::fprintf(stderr, "KORVEL_FIRST_PAINT_CPU_MS %.2f\n", 1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
+            std::fprintf(
+                stderr, "KORVEL_FIRST_PAINT_CLOCK_MS %.3f\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count());
             std::fputs("KORVEL_FIRST_PAINT\n", stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);

@@ -1,6 +1,8 @@
 #include "dee/pdf_text.h"
 
+#include "core/native_module.h"
 #include "mupdf/bounded_context.h"
+#include "mupdf/mupdf_library.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -9,6 +11,12 @@ namespace korvel::dee_detail {
 
 PdfText extract_pdf_text(const std::string& path) {
     PdfText result;
+    try {
+        load_mupdf_library();
+    } catch (const NativeModuleError& error) {
+        result.error = error.what();
+        return result;
+    }
     // Bounded and quiet: a file that unpacks past the bounds fails like any unreadable one, and
     // MuPDF's own words about damage never reach the user's terminal.
     BoundedMupdfContext bounded;
@@ -63,7 +71,7 @@ PdfText extract_pdf_text(const std::string& path) {
             stext = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
             device = fz_new_stext_device(ctx, stext, &options);
             bounded_device = bounded.new_page_device(device);
-            fz_run_page_contents(ctx, page, bounded_device, fz_identity, nullptr);
+            fz_run_page_contents(ctx, page, bounded_device, MUPDF_IDENTITY, nullptr);
             fz_close_device(ctx, bounded_device);
             fz_drop_device(ctx, bounded_device);
             bounded_device = nullptr;

@@ -1,11 +1,13 @@
 #include "exporter/pdf_canvas.h"
 
+#include "core/native_module.h"
 #include "core/temporary_file.h"
 #include "exporter/document_project.h"
 #include "exporter/font_subset.h"
 #include "exporter/pdf_export_error.h"
 #include "exporter/utf8_path.h"
 #include "mupdf/bounded_context.h"
+#include "mupdf/mupdf_library.h"
 
 #include <QChar>
 #include <QList>
@@ -271,7 +273,17 @@ struct PdfCanvas::Impl {
     void write(const std::filesystem::path& path);
 };
 
-PdfCanvas::PdfCanvas(const SystemFonts& fonts) : impl_(std::make_unique<Impl>()) {
+// The library is loaded before the canvas's context is made: a broken installation then fails
+// the export with its reason.
+PdfCanvas::PdfCanvas(const SystemFonts& fonts)
+    : impl_([] {
+          try {
+              load_mupdf_library();
+          } catch (const NativeModuleError& error) {
+              throw PdfExportError(error.what());
+          }
+          return std::make_unique<Impl>();
+      }()) {
     impl_->ctx = impl_->bounded.get();
     if (!impl_->ctx) {
         throw PdfExportError("Δεν ήταν δυνατή η προετοιμασία της δημιουργίας PDF.");
@@ -560,7 +572,7 @@ void PdfCanvas::Impl::write(const std::filesystem::path& path) {
         fz_set_metadata(c, &doc->super, FZ_META_INFO_AUTHOR, author);
         fz_set_metadata(c, &doc->super, FZ_META_INFO_SUBJECT, subject);
         fz_set_metadata(c, &doc->super, FZ_META_INFO_CREATOR, creator);
-        pdf_write_options options = pdf_default_write_options;
+        pdf_write_options options = mupdf_default_write_options();
         options.do_garbage = 4;
         options.do_compress = 1;
         options.do_compress_fonts = 1;

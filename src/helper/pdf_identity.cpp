@@ -1,8 +1,10 @@
 #include "helper/pdf_identity.h"
 
+#include "core/native_module.h"
 #include "helper/helper_errors.h"
 #include "helper/pdf_identity_detail.h"
 #include "mupdf/bounded_context.h"
+#include "mupdf/mupdf_library.h"
 #include "platform/ocr.h"
 
 #include <QDir>
@@ -53,6 +55,15 @@ QString qt(const char* utf8) {
 std::string utf8_path(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+// Before any document is opened: a broken installation is the helper's error, not an end.
+void load_mupdf() {
+    try {
+        load_mupdf_library();
+    } catch (const NativeModuleError& error) {
+        throw AutomationError(error.what());
+    }
 }
 
 // A bounded, quiet MuPDF context with one PDF open, closed with the object however the caller
@@ -132,7 +143,7 @@ public:
             stext = fz_new_stext_page(ctx_, fz_bound_page(ctx_, page));
             device = fz_new_stext_device(ctx_, stext, &options);
             bounded_device = bounded_.new_page_device(device);
-            fz_run_page_contents(ctx_, page, bounded_device, fz_identity, nullptr);
+            fz_run_page_contents(ctx_, page, bounded_device, MUPDF_IDENTITY, nullptr);
             fz_close_device(ctx_, bounded_device);
             if (bounded_.bound_reached()) {
                 fz_throw(ctx_, FZ_ERROR_ABORT, "bound reached");
@@ -192,7 +203,7 @@ public:
             fz_clear_pixmap_with_value(ctx_, pixmap, 0xFF);
             device = fz_new_draw_device(ctx_, ctm, pixmap);
             bounded_device = bounded_.new_page_device(device);
-            fz_run_page(ctx_, page, bounded_device, fz_identity, nullptr);
+            fz_run_page(ctx_, page, bounded_device, MUPDF_IDENTITY, nullptr);
             fz_close_device(ctx_, bounded_device);
             if (bounded_.bound_reached()) {
                 fz_throw(ctx_, FZ_ERROR_ABORT, "bound reached");
@@ -257,6 +268,7 @@ QString clean_field_value(const QString& value) {
 }
 
 std::string read_embedded_text(const std::filesystem::path& pdf) {
+    load_mupdf();
     MupdfDocument document(pdf);
     if (!document.is_open()) {
         return {};
@@ -277,6 +289,7 @@ std::string recognize_image(const std::filesystem::path& image) {
 }
 
 std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_pages, const StatusCallback& status) {
+    load_mupdf();
     MupdfDocument document(pdf);
     if (!document.is_open()) {
         return {};

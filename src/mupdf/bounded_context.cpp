@@ -1,5 +1,7 @@
 #include "mupdf/bounded_context.h"
 
+#include "mupdf/mupdf_library.h"
+
 #include <cstdlib>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -322,6 +324,14 @@ fz_device* BoundedMupdfContext::new_page_device(fz_device* target) {
     dev->super.hints = target->hints;
     dev->super.flags = target->flags;
     return &dev->super;
+}
+
+} // namespace korvel
+
+namespace korvel {
+
+pdf_write_options mupdf_default_write_options() {
+    return pdf_default_write_options;
 }
 
 } // namespace korvel

@@ -14,8 +14,11 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <utility>
+
 // The look is made of palettes and fonts set on the widgets themselves and a thin layer over
-// Fusion for what a palette cannot say (the group boxes' frames and titles, the buttons' padding).
+// Fusion for what a palette cannot say (the group boxes' frames and titles, the buttons' padding,
+// flat scroll bars).
 // An application-wide style sheet would say the same in fewer lines, but Qt then matches every
 // rule against every widget as it is polished and lays out through its slower style: that cost
 // came back with every row of the lesson and practice tables.
@@ -29,6 +32,10 @@ const QColor WHITE(0xff, 0xff, 0xff);
 const QColor BORDER(0xb8, 0xc4, 0xd0);
 const QColor NAVY(0x17, 0x36, 0x5d);
 const QColor READ_ONLY(0xf4, 0xf6, 0xf8);
+// Scroll bars: a plain groove, a handle that darkens under the pointer or while dragged.
+const QColor SCROLL_GROOVE(0xe8, 0xec, 0xf1);
+const QColor SCROLL_HANDLE(0xc5, 0xcf, 0xda);
+const QColor SCROLL_HANDLE_ACTIVE(0xa7, 0xb5, 0xc4);
 
 // One named style: what it changes. An invalid colour or a zero size leaves the value inherited.
 struct NamedStyle {
@@ -120,6 +127,17 @@ GroupFrame group_frame(const QWidget* widget) {
     return name == QLatin1String("Plain") ? GroupFrame::Plain : GroupFrame::None;
 }
 
+// A one-pixel frame around `rect`, drawn as four filled strips. The scroll bars are drawn with
+// solid fills only: Fusion's gradients and shaded lines along a tall bar made Qt's raster engine
+// hand the spans to worker threads, which on a two-core machine cost more than the drawing and
+// slowed every other paint of the window besides.
+void frame_rect(QPainter* painter, const QRect& rect, const QColor& colour) {
+    painter->fillRect(rect.left(), rect.top(), rect.width(), 1, colour);
+    painter->fillRect(rect.left(), rect.bottom(), rect.width(), 1, colour);
+    painter->fillRect(rect.left(), rect.top() + 1, 1, rect.height() - 2, colour);
+    painter->fillRect(rect.right(), rect.top() + 1, 1, rect.height() - 2, colour);
+}
+
 class KorvelStyle : public QProxyStyle {
 public:
     explicit KorvelStyle(QStyle* base) : QProxyStyle(base) {}
@@ -162,6 +180,11 @@ public:
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+            control == CC_ScrollBar && bar != nullptr) {
+            draw_scroll_bar(*bar, painter, widget);
+            return;
+        }
         const GroupFrame frame_kind = control == CC_GroupBox ? group_frame(widget) : GroupFrame::None;
         const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
         if (frame_kind == GroupFrame::None || box == nullptr) {
@@ -189,6 +212,42 @@ public:
         painter->restore();
     }
 
+    // Flat, in the window's colours; the parts keep Fusion's places, so what is drawn is where the
+    // pointer finds it.
+    void draw_scroll_bar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const {
+        const bool horizontal = bar.orientation == Qt::Horizontal;
+        const QRect& area = bar.rect;
+        painter->fillRect(area, SCROLL_GROOVE);
+        // The edge towards what the bar scrolls.
+        painter->fillRect(horizontal ? QRect(area.left(), area.top(), area.width(), 1)
+                                     : QRect(area.left(), area.top(), 1, area.height()),
+                          BORDER);
+        const auto active = [&bar](SubControl part) {
+            return (bar.activeSubControls & part) != 0 && (bar.state & (State_MouseOver | State_Sunken)) != 0;
+        };
+        const QRect handle = proxy()->subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
+        if ((bar.state & State_Enabled) != 0 && bar.maximum > bar.minimum && handle.isValid()) {
+            const QRect body = horizontal ? handle.adjusted(0, 2, 0, -1) : handle.adjusted(2, 0, -1, 0);
+            painter->fillRect(body, active(SC_ScrollBarSlider) ? SCROLL_HANDLE_ACTIVE : SCROLL_HANDLE);
+            frame_rect(painter, body, BORDER);
+        }
+        const std::pair<SubControl, PrimitiveElement> arrows[] = {
+            {SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
+            {SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown},
+        };
+        for (const auto& [part, arrow] : arrows) {
+            QStyleOption button = bar;
+            button.rect = proxy()->subControlRect(CC_ScrollBar, &bar, part, widget);
+            if (!button.rect.isValid()) {
+                continue;
+            }
+            if (active(part) && (bar.state & State_Sunken) != 0) {
+                painter->fillRect(button.rect, SCROLL_HANDLE);
+            }
+            proxy()->drawPrimitive(arrow, &button, painter, widget);
+        }
+    }
+
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override {
         if (type == CT_PushButton && qobject_cast<const QPushButton*>(widget) != nullptr) {
@@ -201,31 +260,39 @@ public:
     }
 };
 
-// The first installed family of the list. QFontInfo asks the font matcher about one family at a
-// time; listing every installed family first would load the whole font database.
-QString first_installed(std::initializer_list<const char*> candidates, const QString& fallback) {
+// The application's point size: the probes below ask for it, so that the font engine they load
+// is the one the window then uses.
+constexpr int APP_POINT_SIZE = 9;
+
+// The first installed family of the list, or what `fallback` gives (asked only then: the
+// platform's default family costs a sorted search of every installed font). QFontInfo asks the
+// font matcher about one family at a time; listing every installed family first would load the
+// whole font database.
+template <typename Fallback>
+QString first_installed(std::initializer_list<const char*> candidates, Fallback fallback) {
     for (const char* candidate : candidates) {
         const QString name = QString::fromLatin1(candidate);
-        QFont font(name);
+        QFont font(name, APP_POINT_SIZE);
         font.setStyleHint(QFont::AnyStyle, QFont::NoFontMerging);
         if (QFontInfo(font).family().compare(name, Qt::CaseInsensitive) == 0) {
             return name;
         }
     }
-    return fallback;
+    return fallback();
 }
 
 } // namespace
 
 QString ui_font_family() {
-    static const QString family =
-        first_installed({"Segoe UI", "DejaVu Sans", "Liberation Sans", "Noto Sans"}, QFont().defaultFamily());
+    static const QString family = first_installed({"Segoe UI", "DejaVu Sans", "Liberation Sans", "Noto Sans"},
+                                                  [] { return QFont().defaultFamily(); });
     return family;
 }
 
 QString ui_mono_font_family() {
-    static const QString family = first_installed({"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"},
-                                                  QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    static const QString family =
+        first_installed({"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"},
+                        [] { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); });
     return family;
 }
 
@@ -235,9 +302,7 @@ void apply_app_style(QApplication& app) {
             QApplication::setStyle(new KorvelStyle(fusion));
         }
     }
-    QFont font(ui_font_family());
-    font.setPointSize(9);
-    QApplication::setFont(font);
+    QApplication::setFont(QFont(ui_font_family(), APP_POINT_SIZE));
     QPalette palette = QApplication::style()->standardPalette();
     // Windows, dialogs and plain frames.
     palette.setColor(QPalette::Window, WINDOW);

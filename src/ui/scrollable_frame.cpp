@@ -64,11 +64,8 @@ void ScrollableFrame::set_sticky_headers(const std::vector<QLabel*>& headers) {
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ScrollableFrame::place_sticky_headers);
     }
     for (QLabel* source : headers) {
-        auto* copy = new QLabel(source->text(), header_strip_);
-        set_style_name(copy, source->property("kstyle").toByteArray().constData());
-        copy->setAlignment(source->alignment());
         source->installEventFilter(this); // the columns' widths change with the rows
-        sticky_.emplace_back(source, copy);
+        sticky_.emplace_back(source, nullptr);
     }
     place_sticky_headers();
 }
@@ -77,11 +74,24 @@ void ScrollableFrame::place_sticky_headers() {
     if (header_strip_ == nullptr) {
         return;
     }
+    // At the top the table's own headers show; the copies only cover rows scrolled under them,
+    // and are made the first time that happens (most tables are built and left unscrolled).
+    if (verticalScrollBar()->value() <= 0) {
+        header_strip_->hide();
+        return;
+    }
     int bottom = 0;
     for (auto& [source, copy] : sticky_) {
         if (source == nullptr || source->isHidden()) {
-            copy->hide();
+            if (copy != nullptr) {
+                copy->hide();
+            }
             continue;
+        }
+        if (copy == nullptr) {
+            copy = new QLabel(source->text(), header_strip_);
+            set_style_name(copy, source->property("kstyle").toByteArray().constData());
+            copy->setAlignment(source->alignment());
         }
         // The copy sits where the header would be if the rows had not scrolled up.
         const QRect cell = source->geometry();
@@ -90,8 +100,7 @@ void ScrollableFrame::place_sticky_headers() {
         copy->show();
         bottom = std::max(bottom, cell.bottom() + 1);
     }
-    // At the top the table's own headers show; the copies only cover rows scrolled under them.
-    const bool shown = bottom > 0 && verticalScrollBar()->value() > 0;
+    const bool shown = bottom > 0;
     header_strip_->setGeometry(0, 0, viewport()->width(), bottom);
     header_strip_->setVisible(shown);
     if (shown) {

@@ -57,6 +57,8 @@ TEST(CliCommands, readDeeLoadsNoneOfTheHelpersLibraries) {
     const CliRun read = run_program(QStringLiteral(KORVEL_CLI), {QStringLiteral("read-dee"), card}, environment);
     EXPECT_EQ(read.exit_code, 0) << read.err;
     EXPECT_NE(read.out.find("\"last_name\": \"ΠΑΠΑΔΟΠΟΥΛΟΣ\""), std::string::npos) << read.out;
+    // MuPDF is not linked but loaded with the first document.
+    EXPECT_NE(read.err.find("file=libkorvel_mupdf.so [0];  dynamically loaded by"), std::string::npos) << read.err;
     for (const char* library :
          {"libcurl", "libtesseract", "liblept", "libsodium", "libQt6Gui", "libQt6Widgets", "korvel_cli_helper",
           "libharfbuzz-subset", "libxlsxwriter", "libkorvel_ocr", "libkorvel_http", "libQt6Core", "korvel_cli_project"}) {

@@ -5,8 +5,13 @@
 #include "ui/app_style.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
+#include <QScrollBar>
 #include <QStyle>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace {
 
@@ -70,6 +75,61 @@ TEST_F(AppStyleTest, NoWidgetIsStyledThroughAStyleSheet) {
         EXPECT_FALSE(widget->style()->inherits("QStyleSheetStyle"))
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     }
+}
+
+// The first and last row of the handle along a vertical scroll bar's middle, or (-1, -1).
+std::pair<int, int> handle_span(QScrollBar* bar) {
+    const QColor handle(0xc5, 0xcf, 0xda);
+    const QImage image = bar->grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(image.width() / 2, y) == handle) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+
+// The scroll bars are flat and drawn where Fusion places their parts, so the handle is where the
+// pointer finds it; and painting the window starts no worker threads (Qt's raster engine hands
+// tall strokes and gradient fills to a thread pool span by span, which on the office's two-core
+// machines cost more than the drawing and slowed every paint, the first one most).
+TEST_F(AppStyleTest, ScrollBarsAreFlatAndPaintingStartsNoThreads) {
+    window_->resize(1100, 700);
+    choose_category(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ Β"));
+    window_->toggle_theory_help(); // the rows then need a scroll bar
+    QTest::qWait(20);
+
+    QThreadPool::globalInstance()->waitForDone(); // and its threads gone
+    const auto threads = [] {
+#ifdef __linux__
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+#else
+        return qsizetype{1}; // the threads of a process are counted on Linux only
+#endif
+    };
+    const qsizetype before = threads();
+    ASSERT_GT(before, 0);
+    const QImage window_image = window_->grab().toImage();
+    EXPECT_FALSE(window_image.isNull());
+    EXPECT_EQ(threads(), before);
+
+    QScrollBar* bar = table()->scroll_area()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    const auto [top_first, top_last] = handle_span(bar);
+    bar->setValue(bar->maximum());
+    const auto [end_first, end_last] = handle_span(bar);
+    ASSERT_GE(top_first, 0) << "no handle drawn at the top";
+    ASSERT_GE(end_first, 0) << "no handle drawn at the end";
+    EXPECT_GT(top_last - top_first, 10);
+    EXPECT_LT(top_first, bar->width() + 2);                // right below the arrow
+    EXPECT_GT(end_last, bar->height() - bar->width() - 3); // right above the other
+    EXPECT_EQ(end_last - end_first, top_last - top_first);
+    EXPECT_EQ(bar->grab().toImage().pixelColor(bar->width() / 2, top_first + 2), QColor(0xe8, 0xec, 0xf1)); // groove
+    EXPECT_EQ(threads(), before);
 }
 
 } // namespace

@@ -230,6 +230,20 @@ TEST_F(LessonTableTest, HeadersStayInSightWhileTheRowsScroll) {
     auto* label = qobject_cast<const QLabel*>(under);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("ΗΜΕΡΟΜΗΝΙΑ"));
+
+    // Back at the top the table's own headers show again; a rebuilt table scrolls the same way.
+    bar->setValue(0);
+    EXPECT_EQ(area->viewport()->childAt(QPoint(3, 3))->parentWidget(), area->widget());
+    choose_category(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ Β"));
+    QTest::qWait(20);
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    under = area->viewport()->childAt(QPoint(3, 3));
+    ASSERT_NE(under, nullptr);
+    EXPECT_NE(under->parentWidget(), area->widget());
+    ASSERT_NE(qobject_cast<const QLabel*>(under), nullptr);
+    EXPECT_EQ(qobject_cast<const QLabel*>(under)->text(), QStringLiteral("ΗΜΕΡΟΜΗΝΙΑ"));
+    EXPECT_EQ(area->viewport()->grab().toImage().pixelColor(3, 3), QColor(QStringLiteral("#17365d")));
 }
 
 TEST_F(LessonTableTest, WheelOverTheCandidateFieldsScrollsTheTable) {

@@ -51,12 +51,11 @@ for program in korvel kyvra-basic kyvra-pro korvel-cli; do
         ldd "$usr/bin/$program" >&2
         fail "$program misses a library"
     fi
-    mupdf=$(ldd "$usr/bin/$program" | sed -n 's/.*libkorvel_mupdf\.so => \([^ ]*\) .*/\1/p')
-    [ -n "$mupdf" ] && [ "$(realpath "$mupdf")" = "$(realpath "$usr/lib/korvel/libkorvel_mupdf.so")" ] ||
-        fail "$program takes MuPDF from '$mupdf', not from the package"
 done
-# The modules loaded on demand sit in the private folder and find what they link.
-for module in libkorvel_ocr.so libkorvel_http.so libkorvel_hb_subset.so libkorvel_xlsx.so libkorvel_cli_helper.so libkorvel_cli_project.so; do
+# The modules loaded on demand (MuPDF's library too, with the first document) sit in the private
+# folder and find what they link; reading a card below loads MuPDF's from there.
+for module in libkorvel_mupdf.so libkorvel_ocr.so libkorvel_http.so libkorvel_hb_subset.so libkorvel_xlsx.so \
+    libkorvel_cli_helper.so libkorvel_cli_project.so; do
     [ -f "$usr/lib/korvel/$module" ] || fail "usr/lib/korvel/$module missing"
     if ldd "$usr/lib/korvel/$module" | grep -q "not found"; then
         ldd "$usr/lib/korvel/$module" >&2
@@ -101,7 +100,11 @@ run() {
         QT_QPA_PLATFORM=offscreen "$@")
 }
 
-run "$usr/bin/korvel-cli" read-dee card.pdf >"$work/card.json" || fail "korvel-cli read-dee"
+run env LD_DEBUG=files "$usr/bin/korvel-cli" read-dee card.pdf >"$work/card.json" 2>"$work/read.err" ||
+    { cat "$work/read.err" >&2; fail "korvel-cli read-dee"; }
+mupdf=$(sed -n 's/.*needed by \([^ ]*libkorvel_mupdf\.so\) .*/\1/p' "$work/read.err" | head -n 1)
+[ -n "$mupdf" ] && [ "$(realpath "$mupdf")" = "$(realpath "$usr/lib/korvel/libkorvel_mupdf.so")" ] ||
+    fail "read-dee took MuPDF from '$mupdf', not from the package"
 grep -q '"protocol_number"' "$work/card.json" || fail "read-dee printed no protocol: $(cat "$work/card.json")"
 echo "read-dee: $(tr -d '\n' <"$work/card.json" | cut -c1-160)…"
 
@@ -114,11 +117,13 @@ run "$usr/bin/korvel-cli" identity card.pdf >"$work/identity.txt" 2>"$work/ident
     { cat "$work/identity.err" >&2; fail "korvel-cli identity"; }
 echo "identity: $(head -c 120 "$work/identity.txt")"
 # The lesson book starts, finds its catalogue in share/korvel and paints its window, without
-# loading the libraries that only certification needs (the loader names each file it opens).
+# loading the libraries that only certification, exports or documents need (the loader names each
+# file it opens).
 painted=$(run timeout 120 env KORVEL_EXIT_AFTER_FIRST_PAINT=1 LD_DEBUG=files "$usr/bin/korvel" 2>"$work/korvel.err") ||
     { cat "$work/korvel.err" >&2; fail "korvel did not start"; }
 [ "$painted" = KORVEL_FIRST_PAINT ] || fail "korvel printed '$painted'"
-for library in libcurl libtesseract liblept libxlsxwriter libharfbuzz-subset libkorvel_ocr libkorvel_http; do
+for library in libcurl libtesseract liblept libxlsxwriter libharfbuzz-subset libkorvel_ocr libkorvel_http \
+    libkorvel_mupdf libmujs libopenjp2 libjbig2dec; do
     ! grep -q "file=$library" "$work/korvel.err" || fail "korvel loaded $library at start"
 done
 echo "korvel: first paint"
