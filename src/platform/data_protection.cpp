@@ -10,10 +10,13 @@
 #include <dpapi.h>
 // clang-format on
 #else
+#include "core/native_module.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sodium.h>
+#include <string.h> // explicit_bzero
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -117,10 +120,37 @@ constexpr std::size_t KEY_BYTES = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr std::size_t NONCE_BYTES = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr std::size_t TAG_BYTES = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
-void ensure_sodium() {
-    static const int status = sodium_init();
-    if (status < 0) {
-        throw DataProtectionError("libsodium could not be initialised");
+// libsodium is loaded with the first credential protected or read, through a module that links
+// it, not with every program that could.
+struct Sodium {
+    decltype(&::sodium_init) init = nullptr;
+    decltype(&::randombytes_buf) random_bytes = nullptr;
+    decltype(&::crypto_aead_xchacha20poly1305_ietf_encrypt) encrypt = nullptr;
+    decltype(&::crypto_aead_xchacha20poly1305_ietf_decrypt) decrypt = nullptr;
+};
+
+template <typename Pointer>
+void bind(Pointer& pointer, const char* name) {
+    pointer = native_module_function<std::remove_pointer_t<Pointer>>("libkorvel_sodium.so", name);
+}
+
+// Loaded and initialised once; a failure is tried again by the next call.
+const Sodium& sodium() {
+    try {
+        static const Sodium library = [] {
+            Sodium bound;
+            bind(bound.init, "sodium_init");
+            bind(bound.random_bytes, "randombytes_buf");
+            bind(bound.encrypt, "crypto_aead_xchacha20poly1305_ietf_encrypt");
+            bind(bound.decrypt, "crypto_aead_xchacha20poly1305_ietf_decrypt");
+            if (bound.init() < 0) {
+                throw DataProtectionError("libsodium could not be initialised");
+            }
+            return bound;
+        }();
+        return library;
+    } catch (const NativeModuleError& error) {
+        throw DataProtectionError(error.what());
     }
 }
 
@@ -189,7 +219,7 @@ void create_key(const std::filesystem::path& path) {
         throw_errno("cannot create the data-protection key");
     }
     SecretBytes key(KEY_BYTES);
-    randombytes_buf(key.data(), key.size());
+    sodium().random_bytes(key.data(), key.size());
     bool written = ::fchmod(fd, 0600) == 0;
     std::size_t done = 0;
     while (written && done < key.size()) {
@@ -234,7 +264,7 @@ SecretBytes user_key(bool create) {
 } // namespace
 
 void secure_zero(void* data, std::size_t size) {
-    sodium_memzero(data, size);
+    explicit_bzero(data, size); // never left out as a dead store, unlike memset
 }
 
 std::filesystem::path data_protection_key_path() {
@@ -242,21 +272,21 @@ std::filesystem::path data_protection_key_path() {
 }
 
 std::vector<unsigned char> protect(std::span<const unsigned char> plaintext, const std::string& /*description*/) {
-    ensure_sodium();
+    const Sodium& library = sodium();
     const SecretBytes key = user_key(true);
     std::vector<unsigned char> blob(sizeof(MAGIC) + NONCE_BYTES + plaintext.size() + TAG_BYTES);
     std::memcpy(blob.data(), MAGIC, sizeof(MAGIC));
     unsigned char* nonce = blob.data() + sizeof(MAGIC);
-    randombytes_buf(nonce, NONCE_BYTES);
+    library.random_bytes(nonce, NONCE_BYTES);
     unsigned long long cipher_size = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + NONCE_BYTES, &cipher_size, plaintext.data(), plaintext.size(),
-                                               MAGIC, sizeof(MAGIC), nullptr, nonce, key.data());
+    library.encrypt(nonce + NONCE_BYTES, &cipher_size, plaintext.data(), plaintext.size(), MAGIC, sizeof(MAGIC),
+                    nullptr, nonce, key.data());
     blob.resize(sizeof(MAGIC) + NONCE_BYTES + cipher_size);
     return blob;
 }
 
 SecretBytes unprotect(std::span<const unsigned char> blob) {
-    ensure_sodium();
+    const Sodium& library = sodium();
     if (blob.size() < sizeof(MAGIC) + NONCE_BYTES + TAG_BYTES || std::memcmp(blob.data(), MAGIC, sizeof(MAGIC)) != 0) {
         throw DataProtectionError("not a protected blob");
     }
@@ -266,8 +296,8 @@ SecretBytes unprotect(std::span<const unsigned char> blob) {
     const std::size_t cipher_size = blob.size() - sizeof(MAGIC) - NONCE_BYTES;
     SecretBytes plaintext(cipher_size - TAG_BYTES);
     unsigned long long plain_size = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(plaintext.data(), &plain_size, nullptr, cipher, cipher_size, MAGIC,
-                                                   sizeof(MAGIC), nonce, key.data()) != 0) {
+    if (library.decrypt(plaintext.data(), &plain_size, nullptr, cipher, cipher_size, MAGIC, sizeof(MAGIC), nonce,
+                        key.data()) != 0) {
         throw DataProtectionError("the blob does not decrypt with this user's key");
     }
     plaintext.resize(plain_size);

@@ -104,6 +104,7 @@ LessonTable::LessonTable(UserDialogs& dialogs, QWidget* parent) : QWidget(parent
 LessonTable::~LessonTable() = default;
 
 void LessonTable::clear_rows() {
+    showing_empty_ = false;
     // The rows leave the table before their widgets go, so a field that loses the focus on its
     // way out commits into nothing.
     const auto old_rows = std::move(rows_);
@@ -144,6 +145,12 @@ void LessonTable::add_headers() {
 }
 
 void LessonTable::draw_empty_table() {
+    if (showing_empty_) {
+        // A new window and its first (empty) program, or "Νέο" twice: the same widgets stay.
+        scroll_->scroll_to_top();
+        update_total_hours();
+        return;
+    }
     clear_rows();
     category_.clear();
     add_headers();
@@ -157,6 +164,7 @@ void LessonTable::draw_empty_table() {
     invitation->show();
     scroll_->scroll_to_top();
     update_total_hours();
+    showing_empty_ = true;
 }
 
 void LessonTable::build(const std::vector<LessonRow>& rows, const std::vector<std::string>& kind_choices,

@@ -105,6 +105,7 @@ private:
     QGridLayout* grid_ = nullptr;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<QWidget*> fixed_widgets_; // headers and the empty-table text
+    bool showing_empty_ = false;          // the headers and the invitation, no rows
     std::string category_;
     QString total_text_;
     int next_serial_ = 1;

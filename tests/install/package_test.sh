@@ -55,7 +55,7 @@ done
 # The modules loaded on demand (MuPDF's library too, with the first document) sit in the private
 # folder and find what they link; reading a card below loads MuPDF's from there.
 for module in libkorvel_mupdf.so libkorvel_ocr.so libkorvel_http.so libkorvel_hb_subset.so libkorvel_xlsx.so \
-    libkorvel_cli_helper.so libkorvel_cli_project.so; do
+    libkorvel_sodium.so libkorvel_cli_helper.so libkorvel_cli_project.so; do
     [ -f "$usr/lib/korvel/$module" ] || fail "usr/lib/korvel/$module missing"
     if ldd "$usr/lib/korvel/$module" | grep -q "not found"; then
         ldd "$usr/lib/korvel/$module" >&2
@@ -123,7 +123,7 @@ painted=$(run timeout 120 env KORVEL_EXIT_AFTER_FIRST_PAINT=1 LD_DEBUG=files "$u
     { cat "$work/korvel.err" >&2; fail "korvel did not start"; }
 [ "$painted" = KORVEL_FIRST_PAINT ] || fail "korvel printed '$painted'"
 for library in libcurl libtesseract liblept libxlsxwriter libharfbuzz-subset libkorvel_ocr libkorvel_http \
-    libkorvel_mupdf libmujs libopenjp2 libjbig2dec; do
+    libkorvel_mupdf libmujs libopenjp2 libjbig2dec libsodium libkorvel_sodium; do
     ! grep -q "file=$library" "$work/korvel.err" || fail "korvel loaded $library at start"
 done
 echo "korvel: first paint"
