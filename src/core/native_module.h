@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace korvel {
 
@@ -28,6 +29,13 @@ void* native_module_symbol(const char* file, const char* symbol);
 template <typename Function>
 Function* native_module_function(const char* file, const char* symbol) {
     return reinterpret_cast<Function*>(native_module_symbol(file, symbol));
+}
+
+// Sets `pointer` to `symbol` of the module `file`, typed by the pointer itself, which is declared
+// with decltype of the library's own declaration, so a changed signature fails to compile.
+template <typename Pointer>
+void native_module_bind(Pointer& pointer, const char* file, const char* symbol) {
+    pointer = native_module_function<std::remove_pointer_t<Pointer>>(file, symbol);
 }
 
 } // namespace korvel

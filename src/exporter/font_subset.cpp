@@ -32,7 +32,7 @@ struct HbSubsetLibrary {
 
 template <typename Pointer>
 void bind(Pointer& pointer, const char* name) {
-    pointer = native_module_function<std::remove_pointer_t<Pointer>>("libkorvel_hb_subset.so", name);
+    native_module_bind(pointer, "libkorvel_hb_subset.so", name);
 }
 
 const HbSubsetLibrary& hb_subset_library() {

@@ -20,31 +20,31 @@ namespace {
 // libxlsxwriter brings minizip and libcrypto with it; only writing a workbook needs them, so
 // they are loaded with the first workbook (through a module that links them) instead of with
 // every program. Windows links the library itself.
-#define KORVEL_XLSX_FUNCTIONS(X)                                                                                   \
-    X(lxw_strerror) \
-    X(worksheet_write_string) \
-    X(worksheet_merge_range) \
-    X(worksheet_set_column) \
-    X(worksheet_freeze_panes) \
-    X(worksheet_autofilter) \
-    X(worksheet_repeat_rows) \
-    X(worksheet_set_landscape) \
-    X(worksheet_fit_to_pages) \
-    X(workbook_new_opt) \
-    X(lxw_workbook_free) \
-    X(workbook_validate_sheet_name) \
-    X(workbook_add_worksheet) \
-    X(workbook_add_format) \
-    X(format_set_bold) \
-    X(format_set_italic) \
-    X(format_set_font_size) \
-    X(format_set_font_color) \
-    X(format_set_pattern) \
-    X(format_set_bg_color) \
-    X(format_set_border) \
-    X(format_set_border_color) \
-    X(format_set_align) \
-    X(format_set_text_wrap) \
+#define KORVEL_XLSX_FUNCTIONS(X)                                                                                       \
+    X(lxw_strerror)                                                                                                    \
+    X(worksheet_write_string)                                                                                          \
+    X(worksheet_merge_range)                                                                                           \
+    X(worksheet_set_column)                                                                                            \
+    X(worksheet_freeze_panes)                                                                                          \
+    X(worksheet_autofilter)                                                                                            \
+    X(worksheet_repeat_rows)                                                                                           \
+    X(worksheet_set_landscape)                                                                                         \
+    X(worksheet_fit_to_pages)                                                                                          \
+    X(workbook_new_opt)                                                                                                \
+    X(lxw_workbook_free)                                                                                               \
+    X(workbook_validate_sheet_name)                                                                                    \
+    X(workbook_add_worksheet)                                                                                          \
+    X(workbook_add_format)                                                                                             \
+    X(format_set_bold)                                                                                                 \
+    X(format_set_italic)                                                                                               \
+    X(format_set_font_size)                                                                                            \
+    X(format_set_font_color)                                                                                           \
+    X(format_set_pattern)                                                                                              \
+    X(format_set_bg_color)                                                                                             \
+    X(format_set_border)                                                                                               \
+    X(format_set_border_color)                                                                                         \
+    X(format_set_align)                                                                                                \
+    X(format_set_text_wrap)                                                                                            \
     X(workbook_close)
 
 struct XlsxLibrary {
@@ -60,8 +60,7 @@ const XlsxLibrary& xlsx() {
 #ifdef _WIN32
 #define KORVEL_XLSX_BIND(name) bound.name = &::name;
 #else
-#define KORVEL_XLSX_BIND(name)                                                                                     \
-    bound.name = native_module_function<std::remove_pointer_t<decltype(bound.name)>>("libkorvel_xlsx.so", #name);
+#define KORVEL_XLSX_BIND(name) native_module_bind(bound.name, "libkorvel_xlsx.so", #name);
 #endif
             KORVEL_XLSX_FUNCTIONS(KORVEL_XLSX_BIND)
 #undef KORVEL_XLSX_BIND
@@ -107,14 +106,15 @@ void XlsxSheet::check(int error, std::string_view what) const {
 
 void XlsxSheet::write(char col, int row, std::string_view text, const CellStyle* style) {
     const std::string value(text);
-    check(xlsx().worksheet_write_string(sheet_, row_index(row), col_index(col), value.c_str(), book_->format(style)), "κελί");
+    check(xlsx().worksheet_write_string(sheet_, row_index(row), col_index(col), value.c_str(), book_->format(style)),
+          "κελί");
 }
 
 void XlsxSheet::merge(char first_col, int first_row, char last_col, int last_row, std::string_view text,
                       const CellStyle* style) {
     const std::string value(text);
     check(xlsx().worksheet_merge_range(sheet_, row_index(first_row), col_index(first_col), row_index(last_row),
-                                col_index(last_col), value.c_str(), book_->format(style)),
+                                       col_index(last_col), value.c_str(), book_->format(style)),
           "συγχώνευση κελιών");
 }
 
@@ -131,7 +131,7 @@ void XlsxSheet::freeze_above(int row) {
 
 void XlsxSheet::autofilter(char first_col, int first_row, char last_col, int last_row) {
     check(xlsx().worksheet_autofilter(sheet_, row_index(first_row), col_index(first_col), row_index(last_row),
-                               col_index(last_col)),
+                                      col_index(last_col)),
           "φίλτρο");
 }
 
@@ -187,8 +187,9 @@ XlsxSheet XlsxWorkbook::add_sheet(const std::string& name) {
     const lxw_error invalid = xlsx().workbook_validate_sheet_name(workbook_, name.c_str());
     lxw_worksheet* sheet = invalid == LXW_NO_ERROR ? xlsx().workbook_add_worksheet(workbook_, name.c_str()) : nullptr;
     if (sheet == nullptr) {
-        throw WorkbookExportError("Μη αποδεκτό όνομα φύλλου «" + name + "»: " +
-                                  xlsx().lxw_strerror(invalid == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : invalid));
+        throw WorkbookExportError(
+            "Μη αποδεκτό όνομα φύλλου «" + name +
+            "»: " + xlsx().lxw_strerror(invalid == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : invalid));
     }
     return XlsxSheet(sheet, name, *this);
 }

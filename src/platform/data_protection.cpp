@@ -129,20 +129,16 @@ struct Sodium {
     decltype(&::crypto_aead_xchacha20poly1305_ietf_decrypt) decrypt = nullptr;
 };
 
-template <typename Pointer>
-void bind(Pointer& pointer, const char* name) {
-    pointer = native_module_function<std::remove_pointer_t<Pointer>>("libkorvel_sodium.so", name);
-}
-
 // Loaded and initialised once; a failure is tried again by the next call.
 const Sodium& sodium() {
     try {
         static const Sodium library = [] {
+            constexpr const char* MODULE = "libkorvel_sodium.so";
             Sodium bound;
-            bind(bound.init, "sodium_init");
-            bind(bound.random_bytes, "randombytes_buf");
-            bind(bound.encrypt, "crypto_aead_xchacha20poly1305_ietf_encrypt");
-            bind(bound.decrypt, "crypto_aead_xchacha20poly1305_ietf_decrypt");
+            native_module_bind(bound.init, MODULE, "sodium_init");
+            native_module_bind(bound.random_bytes, MODULE, "randombytes_buf");
+            native_module_bind(bound.encrypt, MODULE, "crypto_aead_xchacha20poly1305_ietf_encrypt");
+            native_module_bind(bound.decrypt, MODULE, "crypto_aead_xchacha20poly1305_ietf_decrypt");
             if (bound.init() < 0) {
                 throw DataProtectionError("libsodium could not be initialised");
             }
