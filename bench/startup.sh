@@ -62,7 +62,7 @@ for round in range(rounds * runs):
         child = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         err = child.stderr.read().decode("utf-8", "replace")
         _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = 0
+        child.returncode = 0  # reaped by wait4 above, with its own resource usage
         if status != 0:
             sys.exit(f"{program} failed with status {status}")
         whole_cpu[name].append(usage.ru_utime + usage.ru_stime)
