@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/numbers.h"
 #include "core/text_trim.h"
+#include "core/theory_practice_clash.h"
 
 #include <QString>
 
@@ -472,6 +473,11 @@ std::vector<std::string> validate_practice_project(const Project& project, bool 
     messages.reserve(unique.size());
     for (const auto& [list, i] : unique) {
         messages.push_back(std::move((*list)[i]));
+    }
+    // A practice lesson during one of the candidate's theory lessons comes last, after every
+    // message of the practice rules themselves.
+    for (std::string& clash : theory_practice_clash_messages(project, require_complete)) {
+        messages.push_back(std::move(clash));
     }
     return messages;
 }

@@ -69,7 +69,8 @@ TheoryEndMaps last_theory_end_maps(const std::vector<TheoryProgram>& theory_prog
 
 // Every broken practice rule as a Greek message, empty when all hold. Rows are numbered from 1
 // across all programs, blank rows counted. With `require_complete` off (the window's live
-// summary), rows with blank fields are checked as far as they go.
+// summary), rows with blank fields are checked as far as they go. After the messages of these
+// rules come those of theory_practice_clash_messages: a practice lesson during a theory lesson.
 std::vector<std::string> validate_practice_project(const Project& project, bool require_complete = true);
 
 } // namespace korvel

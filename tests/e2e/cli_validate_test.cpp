@@ -60,6 +60,26 @@ TEST(CliValidate, PassingProjectPrintsNothing) {
     }
 }
 
+// The candidate cannot drive a B lesson while sitting the A1 theory: the practice check says so,
+// the theory check does not.
+TEST(CliValidate, PracticeCheckNamesAPracticeLessonDuringATheoryLesson) {
+    Project p = sample_project();
+    TheoryLesson a1 = p.theory_programs[0].lessons[0];
+    a1.date = "12/05/2025";
+    a1.start = "08:30";
+    a1.end = "09:15";
+    p.theory_programs.push_back(TheoryProgram::make("222/2025", "A1", "", "ΜΟΤΟ", "", true, {a1}));
+    QTemporaryDir dir;
+    const QString path = write_file(dir, "clash.dee.json", QByteArray::fromStdString(p.to_json().dump(2)));
+
+    const CliRun practice = run_cli({path, "--practice"});
+    EXPECT_EQ(practice.exit_code, 1);
+    EXPECT_EQ(practice.out, "Ο υποψήφιος δεν μπορεί να είναι σε δύο μαθήματα ταυτόχρονα: πρακτικό 111/2025 - B "
+                            "12/05/2025 08:00–08:45 και θεωρητικό 222/2025 - A1 12/05/2025 08:30–09:15.\n");
+    const CliRun theory = run_cli({path});
+    EXPECT_EQ(theory.exit_code, 0) << theory.out;
+}
+
 TEST(CliValidate, PrintsTheoryOrPracticeMessagesOneALine) {
     Project p = sample_project();
     p.student.first_name.clear();

@@ -323,6 +323,120 @@ TEST(PracticeRules, PracticeStartsAfterTheLastTheoryLessonOfItsProtocolOrFamily)
     EXPECT_EQ(validate_practice_project(p), std::vector<std::string>{});
 }
 
+namespace {
+
+// A theory lesson day of the day rule from its first start: 08:00 gives 08:00-08:45,
+// 08:45-09:30, 09:45-10:30 and 10:30-11:15. Only date and times are filled.
+std::vector<TheoryLesson> theory_day(const std::string& date, int hours = 4) {
+    const char* const times[][2] = {{"08:00", "08:45"}, {"08:45", "09:30"}, {"09:45", "10:30"}, {"10:30", "11:15"}};
+    std::vector<TheoryLesson> rows;
+    for (int i = 0; i < hours; ++i) {
+        TheoryLesson row;
+        row.date = date;
+        row.start = times[i][0];
+        row.end = times[i][1];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// B's theory ended on 02/06; A1's theory runs on 10/06 from 08:00 to 11:15.
+Project candidate_with_a1_theory_on_10_june(std::vector<PracticeLesson> b_practice) {
+    Project p = project({practice(std::move(b_practice))});
+    p.theory_programs = {
+        TheoryProgram::make("111/2025", "B", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, theory_day("02/06/2025")),
+        TheoryProgram::make("222/2025", "A1", "", "ΜΟΤΟ", "", true, theory_day("10/06/2025")),
+    };
+    return p;
+}
+
+const std::string CLASH = "Ο υποψήφιος δεν μπορεί να είναι σε δύο μαθήματα ταυτόχρονα: ";
+
+} // namespace
+
+// One person cannot sit a practice lesson of one protocol while the theory of another runs.
+TEST(PracticeRules, APracticeLessonDuringATheoryLessonIsReportedWithBothLessons) {
+    const struct {
+        const char* date;
+        const char* start;
+        const char* end;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"10/06/2025",
+         "08:00",
+         "09:30",
+         {CLASH + "πρακτικό 111/2025 - B 10/06/2025 08:00–09:30 και θεωρητικό 222/2025 - A1 10/06/2025 08:00–09:30."}},
+        // Across the break: the theory hours it meets, from the first to the last.
+        {"2025-06-10",
+         "09:00",
+         "10:30",
+         {CLASH + "πρακτικό 111/2025 - B 10/06/2025 09:00–10:30 και θεωρητικό 222/2025 - A1 10/06/2025 08:45–10:30."}},
+        {"10/06/2025",
+         "10:30",
+         "12:00",
+         {CLASH + "πρακτικό 111/2025 - B 10/06/2025 10:30–12:00 και θεωρητικό 222/2025 - A1 10/06/2025 10:30–11:15."}},
+        // Lessons that only touch, or fall in another day, leave the candidate free.
+        {"10/06/2025", "11:15", "12:00", {}},
+        {"10/06/2025", "07:15", "08:00", {}},
+        {"11/06/2025", "08:00", "09:30", {}},
+    };
+    for (const auto& c : cases) {
+        const Project p = candidate_with_a1_theory_on_10_june({drive(c.date, c.start, c.end)});
+        EXPECT_EQ(validate_practice_project(p), c.expected) << c.date << " " << c.start;
+        EXPECT_EQ(validate_practice_project(p, false), c.expected) << c.date << " " << c.start;
+    }
+}
+
+TEST(PracticeRules, TheClashLinesComeAfterEveryMessageOfThePracticeRules) {
+    // Row 1 breaks its length and meets the theory; row 2 is incomplete; row 3 is a copy of row
+    // 1's lesson, which says nothing new.
+    Project p = candidate_with_a1_theory_on_10_june({drive("10/06/2025", "08:00", "09:00"),
+                                                     drive("10/06/2025", "10:30", "11:15", ""),
+                                                     drive("10/06/2025", "08:00", "09:00", "ΙΚΑ-9", "Άλλος")});
+    const std::string clash_1 =
+        CLASH + "πρακτικό 111/2025 - B 10/06/2025 08:00–09:00 και θεωρητικό 222/2025 - A1 10/06/2025 08:00–09:30.";
+    EXPECT_EQ(validate_practice_project(p),
+              (std::vector<std::string>{
+                  B + "1: η διάρκεια πρέπει να είναι 45, 90 ή 135 λεπτά.",
+                  B + "2: απαιτούνται ημερομηνία, όχημα, κατηγορία, εκπαιδευτής και ώρες.",
+                  B + "3: η διάρκεια πρέπει να είναι 45, 90 ή 135 λεπτά.",
+                  clash_1,
+              }));
+    // The window's live check goes on with the incomplete row as far as it can.
+    EXPECT_EQ(
+        validate_practice_project(p, false),
+        (std::vector<std::string>{
+            B + "1: η διάρκεια πρέπει να είναι 45, 90 ή 135 λεπτά.",
+            B + "3: η διάρκεια πρέπει να είναι 45, 90 ή 135 λεπτά.",
+            "2025-06-10: 3.67 ώρες πρακτικών συνολικά σε όλα τα πρωτόκολλα. Το μέγιστο είναι 3,00 ανά ημέρα.",
+            clash_1,
+            CLASH + "πρακτικό 111/2025 - B 10/06/2025 10:30–11:15 και θεωρητικό 222/2025 - A1 10/06/2025 10:30–11:15.",
+        }));
+
+    // The older flat list, a practice program without a label and two theory programs at once.
+    p.theory_programs.push_back(TheoryProgram::make("", "", "", "", "", true, theory_day("10/06/2025", 1)));
+    p.practice_programs.clear();
+    p.practice_lessons = {FlatPracticeLesson{drive("10/06/2025", "08:30", "09:15"), "", "", ""}};
+    EXPECT_EQ(validate_practice_project(p),
+              (std::vector<std::string>{
+                  CLASH + "πρακτικό 10/06/2025 08:30–09:15 και θεωρητικό 222/2025 - A1 10/06/2025 08:00–09:30.",
+                  CLASH + "πρακτικό 10/06/2025 08:30–09:15 και θεωρητικό 10/06/2025 08:00–08:45.",
+              }));
+}
+
+TEST(PracticeRules, ManyIdenticalLessonsDuringTheTheoryGiveOneClashLine) {
+    std::vector<PracticeLesson> copies(100000, drive("10/06/2025", "08:00", "08:45"));
+    Project p = candidate_with_a1_theory_on_10_june(std::move(copies));
+    const auto messages = validate_practice_project(p);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(),
+              CLASH +
+                  "πρακτικό 111/2025 - B 10/06/2025 08:00–08:45 και θεωρητικό 222/2025 - A1 10/06/2025 08:00–08:45.");
+    EXPECT_EQ(
+        std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.rfind(CLASH, 0) == 0; }),
+        1);
+}
+
 TEST(PracticeRules, RowNumbersRunOnAcrossProgramsAndCountBlankRows) {
     std::vector<PracticeLesson> first(5, drive("", "", "", "", "", ""));
     first[0] = drive("10/05/2025", "08:00", "08:45");
