@@ -393,6 +393,10 @@ DocumentButtonView document_button_view(std::string_view document_type, const st
     std::string caption = total > 1 ? "Δηλώσεις " : "Δήλωση ";
     caption += document_type == PRACTICE_DOCUMENT ? "Πρακτικών" : "Θεωρητικών";
     const std::string count = total > 1 ? " " + std::to_string(ready) + "/" + std::to_string(total) : std::string();
+    // No document to make (no practice lesson held yet): nothing is ready, whatever was made before.
+    if (total == 0) {
+        return {caption, DocumentButtonStyle::Plain, false};
+    }
     if (ready == total) {
         return {caption + count + " ✓", DocumentButtonStyle::Ready, true};
     }

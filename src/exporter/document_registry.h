@@ -155,7 +155,8 @@ struct DocumentButtonView {
 
 // "Δήλωση Θεωρητικών" / "Δήλωση Πρακτικών" ("Δηλώσεις" for several documents), " r/n" for several,
 // then " ✓" (style Ready) when all are ready, else " ⚠" (style Warning) when the type has any
-// record at all; otherwise the caption alone, plain and disabled.
+// record at all; otherwise, and always when there is no document to make, the caption alone,
+// plain and disabled.
 DocumentButtonView document_button_view(std::string_view document_type, const std::vector<DocumentState>& states,
                                         bool type_has_records);
 

@@ -2,6 +2,7 @@
 
 #include "core/project_file.h"
 #include "core/theory_rules.h"
+#include "exporter/practice_declarations.h"
 #include "ui/app_style.h"
 #include "ui/clock.h"
 #include "ui/declaration_writers.h"
@@ -99,10 +100,16 @@ void GeneratedDocuments::update_buttons() {
     }
     ++refresh_count_;
     for (const std::string_view type : {THEORY_DOCUMENT, PRACTICE_DOCUMENT}) {
-        const auto list = document_descriptors(project, type);
+        const auto list = declarable_descriptors(project, type);
         const bool check_fails = type == PRACTICE_DOCUMENT && !practice_document_errors(project).empty();
-        const DocumentButtonView view = document_button_view(
-            type, listed_document_states(registry_, type, list, check_fails), registry_.has_records(type));
+        // Nothing to declare yet: the caption alone, named for the protocols there are.
+        const DocumentButtonView view =
+            list.empty()
+                ? document_button_view(
+                      type, std::vector<DocumentState>(document_descriptors(project, type).size(), DocumentState::None),
+                      false)
+                : document_button_view(type, listed_document_states(registry_, type, list, check_fails),
+                                       registry_.has_records(type));
         QPushButton* button = type == THEORY_DOCUMENT ? theory_button : practice_button;
         button->setText(qt(view.text));
         button->setEnabled(view.enabled);
@@ -116,7 +123,7 @@ void GeneratedDocuments::update_buttons() {
 
 std::vector<DocumentDescriptor> GeneratedDocuments::descriptors(std::string_view document_type,
                                                                 const std::optional<Project>& project) {
-    return document_descriptors(project ? *project : host_.collect_project(), document_type);
+    return declarable_descriptors(project ? *project : host_.collect_project(), document_type);
 }
 
 QString GeneratedDocuments::record(const QString& written_pdf, std::string_view document_type,
@@ -149,7 +156,7 @@ void GeneratedDocuments::save_project_after_recording(QWidget* parent) {
 
 void GeneratedDocuments::open_generated_document(std::string_view document_type) {
     const Project project = host_.collect_project();
-    const auto list = document_descriptors(project, document_type);
+    const auto list = declarable_descriptors(project, document_type);
     if (list.size() > 1) {
         show_documents_dialog(document_type, project);
     } else if (list.size() == 1) {
@@ -218,7 +225,7 @@ void GeneratedDocuments::open_descriptor(std::string_view document_type, const D
 
 void GeneratedDocuments::show_documents_dialog(std::string_view document_type, const std::optional<Project>& project) {
     const Project current = project ? *project : host_.collect_project();
-    const auto list = document_descriptors(current, document_type);
+    const auto list = declarable_descriptors(current, document_type);
     const bool check_fails = document_type == PRACTICE_DOCUMENT && !practice_document_errors(current).empty();
     const std::vector<DocumentState> states = listed_document_states(registry_, document_type, list, check_fails);
     std::vector<ListedDocument> documents;
@@ -268,7 +275,7 @@ void GeneratedDocuments::export_pdf_action() {
     QWidget* window = host_.host_window();
     UserDialogs& dialogs = host_.dialogs();
     const Project project = host_.collect_project();
-    const auto list = document_descriptors(project, THEORY_DOCUMENT);
+    const auto list = declarable_descriptors(project, THEORY_DOCUMENT);
     const int n = static_cast<int>(list.size());
     std::vector<QString> paths;
     std::vector<QString> stored;

@@ -65,6 +65,7 @@ public:
     int refresh_count() const { return refresh_count_; }
 
     // --- other parts call these ---
+    // The documents the project may have; practice ones only for programs with a lesson held.
     std::vector<DocumentDescriptor> descriptors(std::string_view document_type,
                                                 const std::optional<Project>& project = std::nullopt);
     // Stores the copy, enters the record, refreshes the buttons and saves the project file when

@@ -1,6 +1,7 @@
 // The practice window's exports (declarations and workbook) and its vehicle list.
 #include "core/practice_rules.h"
 #include "exporter/document_registry.h"
+#include "exporter/practice_declarations.h"
 #include "ui/declaration_writers.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/practice_window_host.h"
@@ -42,10 +43,18 @@ void PracticeLessonsWindow::export_pdf() {
         return;
     }
     const Project project = project_for_exports();
-    const std::vector<DocumentDescriptor> descriptors = document_descriptors(project, PRACTICE_DOCUMENT);
+    const PracticeDeclarations declarations = practice_declarations(project);
+    const std::vector<DocumentDescriptor>& descriptors = declarations.declared;
     if (descriptors.empty()) {
-        host_.dialogs().error(this, DECLARATIONS_TITLE, QStringLiteral("Δεν βρέθηκε πρακτικό πρόγραμμα."));
+        host_.dialogs().error(this, DECLARATIONS_TITLE,
+                              declarations.left_out.empty() ? QStringLiteral("Δεν βρέθηκε πρακτικό πρόγραμμα.")
+                                                            : qt(no_practice_declaration_message()));
         return;
+    }
+    // Said before any file is asked for, so the user knows what the folder will hold.
+    const QString left_out = qt(left_out_practice_message(declarations.left_out));
+    if (!left_out.isEmpty()) {
+        host_.dialogs().information(this, QStringLiteral("Δηλώσεις πρακτικών"), left_out);
     }
     const int n = static_cast<int>(descriptors.size());
     std::vector<QString> paths;
@@ -64,7 +73,7 @@ void PracticeLessonsWindow::export_pdf() {
                                     QStringLiteral("Το ΔΕΕ περιέχει %1 αιτήματα.\n\nΗ εφαρμογή θα δημιουργήσει ένα "
                                                    "ξεχωριστό PDF πρακτικών για κάθε κατηγορία. Επιλέξτε μόνο τον "
                                                    "φάκελο αποθήκευσης.")
-                                        .arg(n));
+                                        .arg(n + static_cast<int>(declarations.left_out.size())));
         const QString folder =
             host_.dialogs().choose_folder(this, QStringLiteral("Επιλέξτε φάκελο για τις %1 δηλώσεις πρακτικών").arg(n));
         if (folder.isEmpty()) {
@@ -90,7 +99,8 @@ void PracticeLessonsWindow::export_pdf() {
             return;
         }
     }
-    host_.set_status(QStringLiteral("Δημιουργήθηκαν %1 ξεχωριστές δηλώσεις πρακτικών.").arg(n));
+    host_.set_status(QStringLiteral("Δημιουργήθηκαν %1 ξεχωριστές δηλώσεις πρακτικών.").arg(n) +
+                     (left_out.isEmpty() ? QString() : QString(QLatin1Char(' ') + left_out)));
     if (n == 1) {
         host_.offer_connected_handoff(stored.front(), PRACTICE_DOCUMENT, descriptors.front().project, this, true,
                                       descriptors.front().key);

@@ -4,6 +4,7 @@
 #include "fixtures/dee_fixture.h"
 #include "main_window_fixture.h"
 #include "storage/stored_files.h"
+#include "ui/connected_handoff_dialog.h"
 #include "ui/generated_documents.h"
 #include "ui/generated_documents_dialog.h"
 #include "ui/practice_lessons_window.h"
@@ -140,6 +141,77 @@ TEST_F(DeclarationsTest, TheoryAndPracticeDeclarationsFollowTheProject) {
     EXPECT_EQ(window_->practice_window(), nullptr);
     EXPECT_EQ(practice_button()->text(), QStringLiteral("Δηλώσεις Πρακτικών 1/2 ⚠"));
     EXPECT_EQ(window_->collect_project().practice_programs[1].lessons[0].start, "10:00");
+}
+
+// A practice declaration certifies hours held. With lessons for B only, "Δημιουργία δηλώσεων
+// πρακτικών" writes B's declaration alone and says why A1 has none; the button counts B's alone;
+// with no lesson held anywhere nothing is written.
+TEST_F(DeclarationsTest, PracticeDeclarationsOnlyForProtocolsWithALessonHeld) {
+    open_dee();
+    find<QPushButton>(QStringLiteral("practice_lessons"))->click();
+    ui::PracticeLessonsWindow* practice = window_->practice_window();
+    ASSERT_NE(practice, nullptr);
+    fill_practice_row(practice, QStringLiteral("26/05/2025"), QStringLiteral("0900"));
+    practice->program_selector()->setCurrentIndex(1); // A1: shown, its new row emptied again
+    Q_EMIT practice->program_selector()->activated(1);
+    practice->row(0).category->setEditText(QString());
+    practice->row(0).instructor->setEditText(QString());
+    EXPECT_EQ(practice->check_text(), QStringLiteral("Δεν υπάρχουν παραβιάσεις στους ελέγχους πρακτικών."));
+
+    const QString folder = path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString b_pdf = QDir(folder).filePath(QStringLiteral("ΝΙΚΟΛΑΟΥ_111_2024_B_ΠΡΑΚΤΙΚΑ.pdf"));
+    dialogs_->answer_path(b_pdf);
+    practice->findChild<QPushButton*>(QStringLiteral("export_pdf"))->click();
+    settle();
+    ASSERT_TRUE(dialogs_->of_kind(QStringLiteral("error")).empty()) << dialogs_->shown.back().text.toStdString();
+    const QString left_out =
+        QStringLiteral("Δεν δημιουργείται δήλωση πρακτικών για το «A1 — Πρωτόκολλο 222/2024»: δεν "
+                       "έχει κανένα ολοκληρωμένο πρακτικό μάθημα (ημερομηνία, όχημα, κατηγορία, "
+                       "εκπαιδευτής και ώρες), και η δήλωση βεβαιώνει ώρες που πραγματοποιήθηκαν.");
+    const auto infos = dialogs_->of_kind(QStringLiteral("information"));
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].title, QStringLiteral("Δηλώσεις πρακτικών"));
+    EXPECT_EQ(infos[0].text, left_out);
+    const auto saves = dialogs_->of_kind(QStringLiteral("save_file"));
+    ASSERT_EQ(saves.size(), 1u); // one declaration: a file, not a folder
+    EXPECT_EQ(saves[0].text, QFileInfo(b_pdf).fileName());
+    EXPECT_TRUE(QFileInfo::exists(b_pdf));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(b_pdf).fileName()});
+    EXPECT_EQ(window_->status_text(),
+              QString(QStringLiteral("Δημιουργήθηκαν 1 ξεχωριστές δηλώσεις πρακτικών. ") + left_out));
+    for (auto* offer : practice->findChildren<ui::ConnectedHandoffDialog*>()) {
+        offer->close();
+    }
+    settle();
+    EXPECT_EQ(window_->documents().registry().records(PRACTICE_DOCUMENT).size(), 1u);
+    EXPECT_EQ(practice_button()->text(), QStringLiteral("Δήλωση Πρακτικών ✓"));
+    EXPECT_EQ(practice_button()->property("kstyle").toString(), QStringLiteral("Ready"));
+
+    // The B lesson emptied too: nothing to declare, nothing written, no declaration offered.
+    practice->program_selector()->setCurrentIndex(0);
+    Q_EMIT practice->program_selector()->activated(0);
+    const ui::PracticeRow& row = practice->row(0);
+    for (QComboBox* list : {row.vehicle, row.category, row.instructor}) {
+        list->setEditText(QString());
+    }
+    for (QLineEdit* entry :
+         {static_cast<QLineEdit*>(row.date), static_cast<QLineEdit*>(row.start), static_cast<QLineEdit*>(row.end)}) {
+        entry->clear();
+    }
+    settle();
+    EXPECT_EQ(practice_button()->text(), QStringLiteral("Δηλώσεις Πρακτικών"));
+    EXPECT_FALSE(practice_button()->isEnabled());
+    practice->findChild<QPushButton*>(QStringLiteral("export_pdf"))->click();
+    const auto errors = dialogs_->of_kind(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, QStringLiteral("Δημιουργία δηλώσεων"));
+    EXPECT_EQ(errors[0].text, QStringLiteral("Δεν δημιουργήθηκε δήλωση πρακτικών: κανένα πρωτόκολλο δεν έχει "
+                                             "ολοκληρωμένο πρακτικό μάθημα (ημερομηνία, όχημα, κατηγορία, εκπαιδευτής "
+                                             "και ώρες). Η δήλωση βεβαιώνει ώρες που πραγματοποιήθηκαν· συμπληρώστε "
+                                             "πρώτα τα πρακτικά μαθήματα."));
+    EXPECT_EQ(dialogs_->of_kind(QStringLiteral("save_file")).size(), 1u);
+    EXPECT_TRUE(dialogs_->all_answers_used());
 }
 
 TEST_F(DeclarationsTest, EditsAreRefreshedOncePerIdlePeriodWithoutReadingFiles) {

@@ -348,7 +348,8 @@ TEST_F(HandoffTest, APdfUnreadableWhenTheDialogOpenedIsNeverPreviewed) {
 }
 
 TEST_F(HandoffTest, PracticeViolationsBlockThePreviewListingAtMostTen) {
-    // A project file whose practice lessons have dates and nothing else: one violation per row.
+    // A project file whose practice lessons have dates and nothing else: one violation per row;
+    // one lesson held besides, so that the protocol has a declaration.
     Project project;
     project.student.last_name = "ΝΙΚΟΛΑΟΥ";
     project.student.issue_date = "02/09/2024";
@@ -361,6 +362,7 @@ TEST_F(HandoffTest, PracticeViolationsBlockThePreviewListingAtMostTen) {
         lesson.date = QStringLiteral("%1/06/2025").arg(day, 2, 10, QLatin1Char('0')).toStdString();
         practice.lessons.push_back(lesson);
     }
+    practice.lessons.push_back({"15/06/2025", "ΙΡΧ-1234", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "Νίκου", "1", "10:00", "10:45"});
     project.practice_programs = {practice};
     const QString file = path(QStringLiteral("έργο.dee.json"));
     save_project(file, project);
