@@ -143,6 +143,7 @@ void GeneratedDocuments::save_project_after_recording(QWidget* parent) {
     }
     try {
         save_project(path, host_.collect_project());
+        host_.project_saved();
     } catch (const std::exception& error) {
         // The stored copy and the record in memory stay; the next save writes the link.
         host_.dialogs().warning(parent != nullptr ? parent : host_.host_window(), QStringLiteral("Αποθήκευση έργου"),

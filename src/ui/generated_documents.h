@@ -35,6 +35,8 @@ public:
     // A fresh project (practice window included). Throws when the window is being torn down.
     virtual Project collect_project() = 0;
     virtual QString project_path() const = 0;
+    // The whole project was just written to its project file.
+    virtual void project_saved() {}
     virtual QString suggested_filename(const QString& extension) = 0;
     // The two declaration buttons; null until they exist.
     virtual QPushButton* document_button(std::string_view document_type) = 0;

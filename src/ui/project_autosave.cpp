@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <optional>
+
 namespace korvel::ui {
 namespace {
 
@@ -18,6 +20,16 @@ constexpr int SLOT_COUNT = 8;
 // Kept in the autosave beside the project's own members; removed before the project is opened.
 constexpr const char* PROJECT_PATH_KEY = "autosave_project_path";
 constexpr const char* SAVED_AT_KEY = "autosave_saved_at";
+constexpr const char* LEFT_BY_CLOSE_KEY = "autosave_left_by_close";
+
+// What a close must not lose: the project without the school's particulars, which come from the
+// settings and are kept there as soon as they are changed.
+Json work_of(Json project) {
+    for (const std::string& key : school_field_keys()) {
+        project.erase(key);
+    }
+    return project;
+}
 
 QString autosave_dir() {
     const QString dir = app_data_dir() + QStringLiteral("/autosave");
@@ -45,6 +57,7 @@ ProjectAutosave::ProjectAutosave(std::function<Project()> snapshot, std::functio
             break;
         }
     }
+    clean_project_ = clean_work();
 }
 
 ProjectAutosave::~ProjectAutosave() = default; // the lock goes; the file stays unless discarded
@@ -60,10 +73,32 @@ void ProjectAutosave::note_edit() {
 void ProjectAutosave::discard() {
     timer_.stop();
     changed_ = false;
+    kept_ = false;
     has_leftover_ = false;
     if (!file_path_.isEmpty()) {
         QFile::remove(file_path_);
     }
+    clean_project_ = clean_work();
+}
+
+std::optional<Json> ProjectAutosave::clean_work() {
+    const std::optional<Json> project = current_project();
+    return project ? std::optional<Json>(work_of(*project)) : std::nullopt;
+}
+
+std::optional<Json> ProjectAutosave::current_project() {
+    // Collecting the project may touch the widgets; what that stirs up is no new edit.
+    writing_ = true;
+    std::optional<Json> file;
+    try {
+        Project project = snapshot_();
+        project.version = 10;
+        file = project.to_json();
+    } catch (const std::exception&) {
+        // the window is going away
+    }
+    writing_ = false;
+    return file;
 }
 
 bool ProjectAutosave::write_now() {
@@ -71,20 +106,39 @@ bool ProjectAutosave::write_now() {
     if (!changed_ || file_path_.isEmpty()) {
         return true;
     }
-    // Collecting the project may touch the widgets; what that stirs up is no new edit.
-    writing_ = true;
-    Json file;
-    try {
-        Project project = snapshot_();
-        project.version = 10;
-        file = project.to_json();
-    } catch (const std::exception&) {
-        writing_ = false;
-        return false; // the window is going away
+    return write(current_project(), false);
+}
+
+void ProjectAutosave::close_window() {
+    timer_.stop();
+    if (file_path_.isEmpty()) {
+        return;
     }
-    writing_ = false;
+    const std::optional<Json> project = current_project();
+    if (!project) {
+        kept_ = QFile::exists(file_path_); // nothing to compare with: the last autosave stays
+        return;
+    }
+    if (work_of(*project) == clean_project_) {
+        discard();
+        return;
+    }
+    // Written again even when nothing is newer than the file, for the mark. Should the write
+    // fail, the last autosave stays and is offered as a crash's would be.
+    write(project, true);
+    kept_ = true;
+}
+
+bool ProjectAutosave::write(const std::optional<Json>& project, bool closing) {
+    if (!project) {
+        return false;
+    }
+    Json file = *project;
     file[PROJECT_PATH_KEY] = project_path_().toStdString();
     file[SAVED_AT_KEY] = now().toString(Qt::ISODate).toStdString();
+    if (closing) {
+        file[LEFT_BY_CLOSE_KEY] = true;
+    }
     // A failed write (a full disk) leaves the previous autosave whole; the next edit tries again.
     if (!write_file_atomically(file_path_, json_file_text(file)).isEmpty()) {
         return false;
@@ -99,8 +153,12 @@ AutosavedWork ProjectAutosave::read(const QString& path) {
     work.project_path = QString::fromStdString(json_text(work.project_file, PROJECT_PATH_KEY));
     work.saved_at =
         QDateTime::fromString(QString::fromStdString(json_text(work.project_file, SAVED_AT_KEY)), Qt::ISODate);
+    const auto left_by_close = work.project_file.find(LEFT_BY_CLOSE_KEY);
+    work.left_by_close =
+        left_by_close != work.project_file.end() && left_by_close->is_boolean() && left_by_close->get<bool>();
     work.project_file.erase(PROJECT_PATH_KEY);
     work.project_file.erase(SAVED_AT_KEY);
+    work.project_file.erase(LEFT_BY_CLOSE_KEY);
     return work;
 }
 

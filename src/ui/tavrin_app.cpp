@@ -112,9 +112,12 @@ TavrinApp::~TavrinApp() {
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
-    // The window ends normally: nothing to recover at the next start.
+    // A window closed with unsaved work keeps it for the next start. One destroyed without a
+    // close (a program ending from its own code) leaves nothing behind, as before.
     if (autosave_ != nullptr) {
-        autosave_->discard();
+        if (!autosave_->kept()) {
+            autosave_->discard();
+        }
         delete autosave_;
         autosave_ = nullptr;
     }
@@ -344,13 +347,18 @@ void TavrinApp::schedule_generated_document_update() {
 
 void TavrinApp::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
+    // Closing asks nothing and loses nothing: unsaved work waits for the next start.
     if (event->isAccepted() && autosave_ != nullptr) {
-        autosave_->discard();
+        autosave_->close_window();
     }
 }
 
 QString TavrinApp::autosave_path() const {
     return autosave_ != nullptr ? autosave_->file_path() : QString();
+}
+
+void TavrinApp::project_file_written() {
+    autosave_->discard();
 }
 
 void TavrinApp::set_autosave_delay(int milliseconds) {

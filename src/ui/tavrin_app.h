@@ -118,6 +118,9 @@ public:
     // --- crash recovery ---
     // The autosave file of this window's open project (empty when no slot was free).
     QString autosave_path() const;
+    // The whole open project was just written to its project file by another action than
+    // "Αποθήκευση έργου": nothing is left to recover.
+    void project_file_written();
     void set_autosave_delay(int milliseconds);
     // Offers back the work a run that ended abnormally left; scheduled at start-up.
     void offer_recovery();

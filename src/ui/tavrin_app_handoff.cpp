@@ -297,6 +297,7 @@ void TavrinApp::connected_job_completed(const helper::ConnectedJob& job, const h
     if (!project_path_.isEmpty()) {
         try {
             save_project(project_path_, collect_project());
+            project_file_written();
         } catch (const std::exception&) {
             // Silent: the entry in memory is updated, and the next save of the project writes it.
         }

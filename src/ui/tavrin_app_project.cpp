@@ -214,14 +214,18 @@ void TavrinApp::offer_recovery() {
         return;
     }
     const QString candidate = QString(q(student.last_name) + QLatin1Char(' ') + q(student.first_name)).trimmed();
-    QString text = QStringLiteral("Βρέθηκε μη αποθηκευμένη εργασία από την προηγούμενη χρήση της εφαρμογής, που δεν "
-                                  "τερματίστηκε κανονικά");
+    QString text = work.left_by_close
+                       ? QStringLiteral("Βρέθηκε εργασία που δεν είχε αποθηκευτεί σε αρχείο έργου όταν έκλεισε η "
+                                        "εφαρμογή")
+                       : QStringLiteral("Βρέθηκε μη αποθηκευμένη εργασία από την προηγούμενη χρήση της εφαρμογής, "
+                                        "που δεν τερματίστηκε κανονικά");
     if (!candidate.isEmpty()) {
         text += QStringLiteral(" (υποψήφιος: %1)").arg(candidate);
     }
     if (work.saved_at.isValid()) {
-        text += QStringLiteral(", με τελευταία αυτόματη αποθήκευση στις %1")
-                    .arg(work.saved_at.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        const QString at = work.saved_at.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        text += work.left_by_close ? QStringLiteral(", κρατημένη αυτόματα στο κλείσιμο στις %1").arg(at)
+                                   : QStringLiteral(", με τελευταία αυτόματη αποθήκευση στις %1").arg(at);
     }
     text += QStringLiteral(". Να επαναφερθεί;\n\nΜε «Όχι» η εργασία αυτή διαγράφεται οριστικά.");
     // "Ναι" loses nothing here, so it is the default.

@@ -1,6 +1,6 @@
 // Crash recovery: the open project is autosaved a moment after the last edit, the autosave goes
-// with a save, an opened project, "Νέο" or a normal close, and work that a killed program left is
-// offered back at the next start.
+// with a save, an opened project, "Νέο" or a close with nothing unsaved, and work that a killed
+// program or a close with unsaved work left is offered back at the next start.
 #include "core/project_file.h"
 #include "main_window_fixture.h"
 #include "ui/project_autosave.h"
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(AutosaveTest, EditsAreWrittenAfterAPauseAndANormalCloseRemovesThem) {
+TEST_F(AutosaveTest, EditsAreWrittenAfterAPauseAndACloseWithNothingUnsavedRemovesThem) {
     ASSERT_FALSE(autosave().isEmpty());
     EXPECT_TRUE(autosave().startsWith(data_dir_.path()));
     type_surname(QStringLiteral("Papadopoulos"));
@@ -48,9 +48,53 @@ TEST_F(AutosaveTest, EditsAreWrittenAfterAPauseAndANormalCloseRemovesThem) {
     const korvel::Project saved = korvel::load_project(autosave());
     EXPECT_EQ(saved.student.last_name, "Papadopoulos");
 
+    // The work saved, a real close of the window leaves nothing to offer.
     const QString file = autosave();
-    window_->close();
+    dialogs_->answer_path(data_dir_.filePath(QStringLiteral("p.dee.json")));
+    find<QPushButton>(QStringLiteral("save_project"))->click();
+    type_surname(QStringLiteral("x"));
+    QTest::keyClick(field("last_name"), Qt::Key_Backspace); // an edit undone by hand
+    EXPECT_TRUE(window_->close());
     EXPECT_FALSE(QFile::exists(file));
+    start_window();
+    QTest::qWait(50);
+    EXPECT_TRUE(dialogs_->shown.empty());
+    EXPECT_TRUE(field("last_name")->text().isEmpty());
+}
+
+// Closing asks nothing and loses nothing: the unsaved work, newer than the last autosave too,
+// waits for the next start, which says it was left by a close.
+TEST_F(AutosaveTest, ACloseWithUnsavedWorkKeepsItForTheNextStart) {
+    choose_category(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ Β"));
+    type_surname(QStringLiteral("Papadopoulos"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autosave_holds("Papadopoulos"); }, WAIT_MS));
+    type_surname(QStringLiteral("Jr"));
+    const QString file = autosave();
+    EXPECT_TRUE(window_->close());
+    EXPECT_TRUE(dialogs_->shown.empty()); // no question on the way out
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(korvel::load_project(file).student.last_name, "PapadopoulosJr");
+
+    start_window([](ScriptedDialogs& dialogs) { dialogs.answer_yes(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_->shown.empty(); }, WAIT_MS));
+    const auto& offer = dialogs_->shown.front();
+    EXPECT_EQ(offer.kind, QStringLiteral("question"));
+    EXPECT_EQ(offer.title, QStringLiteral("Επαναφορά εργασίας"));
+    EXPECT_EQ(offer.text, QStringLiteral("Βρέθηκε εργασία που δεν είχε αποθηκευτεί σε αρχείο έργου όταν έκλεισε η "
+                                         "εφαρμογή (υποψήφιος: PapadopoulosJr), κρατημένη αυτόματα στο κλείσιμο στις "
+                                         "14/05/2025 09:30. Να επαναφερθεί;\n\nΜε «Όχι» η εργασία αυτή διαγράφεται "
+                                         "οριστικά."));
+    EXPECT_EQ(offer.default_button, QStringLiteral("Ναι"));
+    EXPECT_EQ(field("last_name")->text(), QStringLiteral("PapadopoulosJr"));
+    EXPECT_EQ(table()->row_count(), 10);
+
+    // Restored but still not saved: the next close keeps it again; "Όχι" then lets it go.
+    EXPECT_TRUE(window_->close());
+    ASSERT_TRUE(QFile::exists(file));
+    start_window([](ScriptedDialogs& dialogs) { dialogs.answer_no(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_->shown.empty(); }, WAIT_MS));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(field("last_name")->text().isEmpty());
 }
 
 TEST_F(AutosaveTest, SavingOpeningAndNewRemoveTheAutosave) {
