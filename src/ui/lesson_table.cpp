@@ -50,9 +50,13 @@ std::string s(const QString& text) {
     return text.trimmed().toStdString();
 }
 
+// The rules work on trimmed values and write every row back after each of them, also while the
+// user is typing in a row (the idle refresh recounts the kinds). A field that differs from its
+// value only by white space at its ends is left alone, or the blank between two typed words would
+// vanish as it is typed.
 void set_text_if_changed(QLineEdit* entry, const std::string& value) {
     const QString text = q(value);
-    if (entry->text() != text) {
+    if (entry->text().trimmed() != text) {
         entry->setText(text);
         entry->setCursorPosition(0);
     }
@@ -60,7 +64,7 @@ void set_text_if_changed(QLineEdit* entry, const std::string& value) {
 
 void set_combo_text_if_changed(QComboBox* combo, const std::string& value) {
     const QString text = q(value);
-    if (combo->currentText() != text) {
+    if (combo->currentText().trimmed() != text) {
         combo->setEditText(text);
     }
 }

@@ -1,5 +1,6 @@
 // The theory lesson table in the main window: the date picker, the time fields, the kinds by
 // lesson day and the instructor options.
+#include "keyboard_typing.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -189,6 +190,46 @@ TEST_F(LessonTableTest, TypedInstructorLeftByTabOrClickFillsEveryRow) {
     for (int row = 0; row < table()->row_count(); ++row) {
         EXPECT_EQ(table()->instructor(row), QStringLiteral("Kostas K")) << row;
     }
+}
+
+// Two-word names typed key by key, with the window's idle refreshes running between the keys as
+// they do for a person, keep their blank in every typable list of the window; a row's instructor
+// then reaches every row and the program's instructor whole.
+TEST_F(LessonTableTest, EveryTypableListKeepsTheBlankBetweenTypedWords) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    pick_date(4, 20, 1); // a dated row, whose kind the refreshes renumber
+    const struct {
+        const char* name;
+        QComboBox* list;
+        QString text;
+    } lists[] = {
+        {"row instructor", table()->instructor_selector(2), QStringLiteral("ΔΗΜΗΤΡΙΟΥ ΜΑΡΙΑ")},
+        {"row kind", table()->kind_selector(3), QStringLiteral("ΕΙΔΙΚΗ ΕΝΟΤΗΤΑ Α")},
+        {"dated row instructor", table()->instructor_selector(4), QStringLiteral("Νίκου Ανδρέας")},
+        {"program instructor", window_->program_panel()->instructor_selector(), QStringLiteral("Κ. Οδηγός Β")},
+    };
+    for (const auto& c : lists) {
+        QTest::mouseClick(c.list->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(c.list->hasFocus() || c.list->lineEdit()->hasFocus()) << c.name;
+        c.list->lineEdit()->selectAll();
+        korvel::testing::type_keys(c.list, c.text);
+        EXPECT_EQ(c.list->currentText(), c.text) << c.name;
+        QTest::keyClick(c.list, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+
+    // A row's two-word instructor, left with Tab, becomes everyone's and the program's.
+    QComboBox* row7 = table()->instructor_selector(7);
+    QTest::mouseClick(row7->lineEdit(), Qt::LeftButton);
+    row7->lineEdit()->selectAll();
+    korvel::testing::type_keys(row7, QStringLiteral("ΔΗΜΗΤΡΙΟΥ ΜΑΡΙΑ"));
+    QTest::keyClick(row7, Qt::Key_Tab);
+    QTest::qWait(20);
+    for (int row = 0; row < table()->row_count(); ++row) {
+        EXPECT_EQ(table()->instructor(row), QStringLiteral("ΔΗΜΗΤΡΙΟΥ ΜΑΡΙΑ")) << row;
+    }
+    EXPECT_EQ(window_->default_instructor(), QStringLiteral("ΔΗΜΗΤΡΙΟΥ ΜΑΡΙΑ"));
 }
 
 TEST_F(LessonTableTest, TurningTheOptionOnTakesTheOnlyRowInstructor) {
