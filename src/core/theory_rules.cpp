@@ -54,6 +54,11 @@ struct EarliestLesson {
     int row = 0;
 };
 
+// The order rule's message: `later` begins before `earlier` has ended.
+std::string order_message(const std::string& later, const std::string& earlier) {
+    return later + ": πρέπει να ξεκινά μετά το τελευταίο μάθημα του " + earlier + ".";
+}
+
 bool is_break_rule_length(int minutes) {
     return minutes >= BREAK_RULE_MIN_LENGTH && minutes <= BREAK_RULE_MAX_LENGTH;
 }
@@ -316,8 +321,7 @@ std::vector<std::string> validate_project(const Project& project) {
 
     for (std::size_t i = 1; i < spans.size(); ++i) {
         if (!(spans[i].first > spans[i - 1].last)) {
-            messages.push_back(spans[i].label + ": πρέπει να ξεκινά μετά το τελευταίο μάθημα του " +
-                               spans[i - 1].label + ".");
+            messages.push_back(order_message(spans[i].label, spans[i - 1].label));
         }
     }
 
@@ -328,6 +332,48 @@ std::vector<std::string> validate_project(const Project& project) {
                                ": το πρώτο θεωρητικό μάθημα (" + format_moment(first) +
                                ") πρέπει να αρχίζει μετά από την ημερομηνία και ώρα δημιουργίας του ΔΕΕ (" +
                                format_moment(*created) + ").");
+        }
+    }
+    return messages;
+}
+
+std::vector<std::string> program_order_messages(const std::vector<TheoryProgram>& programs, std::size_t index) {
+    struct Span {
+        std::size_t program;
+        SchedulePoint first;
+        SchedulePoint last;
+    };
+    std::vector<Span> spans;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        std::optional<Span> span;
+        for (const TheoryLesson& row : programs[i].lessons) {
+            const auto date = parse_date(row.date);
+            const auto start = date ? parse_time(row.start) : std::nullopt;
+            const auto end = start ? parse_time(row.end) : std::nullopt;
+            if (!end || *end <= *start) {
+                continue;
+            }
+            const SchedulePoint first{date->toJulianDay(), *start};
+            const SchedulePoint last{date->toJulianDay(), *end};
+            if (!span) {
+                span = Span{i, first, last};
+            } else {
+                span->first = std::min(span->first, first);
+                span->last = std::max(span->last, last);
+            }
+        }
+        if (span) {
+            spans.push_back(*span);
+        }
+    }
+    std::vector<std::string> messages;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        const Span& earlier = spans[i - 1];
+        const Span& later = spans[i];
+        if ((later.program == index || earlier.program == index) && !(later.first > earlier.last)) {
+            messages.push_back(
+                order_message(program_label(programs[later.program], static_cast<int>(later.program) + 1),
+                              program_label(programs[earlier.program], static_cast<int>(earlier.program) + 1)));
         }
     }
     return messages;

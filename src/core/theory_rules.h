@@ -49,6 +49,12 @@ std::string program_label(const TheoryProgram& program, int number);
 // last the DEE creation moment. Empty when the project passes.
 std::vector<std::string> validate_project(const Project& project);
 
+// The order rule of validate_project (each program begins after the last lesson of the one
+// before it ends), in its words, for the messages that name program `index` (from 0) as either of
+// the two. Made for dating a program before its instructors are typed: a row counts when its date
+// and times read with the end after the start, whatever else it holds.
+std::vector<std::string> program_order_messages(const std::vector<TheoryProgram>& programs, std::size_t index);
+
 // At most this many messages are listed before the export gate counts the rest.
 inline constexpr std::size_t EXPORT_GATE_MAX_LINES = 18;
 

@@ -16,6 +16,9 @@ void CommitLineEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         Q_EMIT committed();
+        if (return_passes_on_) {
+            event->ignore(); // on to the parent, after the commit has tidied the value
+        }
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -541,14 +541,23 @@ void LessonTable::apply_date_to_rows(int serial, const QString& date_text, int h
                       .arg(hours));
 }
 
-ScheduleResult LessonTable::apply_schedule(ScheduleRequest request, const QString& title) {
+ScheduleResult LessonTable::apply_schedule(ScheduleRequest request, const QString& title,
+                                           const ScheduleRefusal& refusal) {
     const std::vector<TheoryLesson> current = lessons();
     const std::vector<int> days = catalogue_days();
+    const auto refuse = [&](ScheduleResult& result) {
+        if (result.error.empty() && refusal) {
+            result.error = refusal(result.rows);
+        }
+    };
     request.replace_dated = true;
     ScheduleResult result = schedule_program(current, days, category_, request);
+    // Refused before the question, which would be asked in vain.
+    refuse(result);
     if (result.error.empty() && result.changes_dated_rows && !ask_replace_dates()) {
         request.replace_dated = false;
         result = schedule_program(current, days, category_, request);
+        refuse(result);
     }
     if (!result.error.empty()) {
         dialogs_.warning(window(), title, q(result.error));

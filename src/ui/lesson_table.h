@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,11 +70,14 @@ public:
     void apply_date_to_rows(int row_serial, const QString& date_text, int hours);
     int row_serial(int row) const;
 
+    // Why dated rows cannot be written (empty when they can), asked before anything is written.
+    using ScheduleRefusal = std::function<std::string(const std::vector<TheoryLesson>& rows)>;
+
     // Dates and times every lesson day of the table at once (schedule_program). When rows that
     // hold a date would change, the replace question decides: yes re-dates them, no keeps them
-    // and dates only the free days. Returns the result applied; on an error (shown in a
-    // box titled `title`) nothing changes.
-    ScheduleResult apply_schedule(ScheduleRequest request, const QString& title);
+    // and dates only the free days. Returns the result applied; on an error or a refusal (shown
+    // in a box titled `title`) nothing changes.
+    ScheduleResult apply_schedule(ScheduleRequest request, const QString& title, const ScheduleRefusal& refusal = {});
     void recalculate_kinds_by_date();
     void update_total_hours();
 

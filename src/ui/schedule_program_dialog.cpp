@@ -77,6 +77,8 @@ ScheduleProgramDialog::ScheduleProgramDialog(QWidget* parent, const Defaults& de
     first_start_->setAlignment(Qt::AlignCenter);
     first_start_->setFixedWidth(char_width(first_start_, 10));
     first_start_->setText(defaults.first_start);
+    // Return applies once the field has made a time of what was typed.
+    first_start_->set_return_passes_on(true);
     auto* start_line = new QHBoxLayout;
     start_line->addWidget(first_start_);
     auto* start_note = new QLabel(QStringLiteral("π.χ. 0800· οι επόμενες ώρες και το διάλειμμα συμπληρώνονται "

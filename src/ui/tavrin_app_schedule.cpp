@@ -69,8 +69,22 @@ void TavrinApp::open_schedule_dialog() {
         }
     }
 
-    auto* dialog = new ScheduleProgramDialog(this, defaults, [this](const ScheduleRequest& request) {
-        const ScheduleResult result = lesson_table_->apply_schedule(request, SCHEDULE_TITLE);
+    // The dates must leave the programs in the order the export demands; it says the same reason.
+    const auto out_of_order = [this](const std::vector<TheoryLesson>& rows) {
+        std::vector<TheoryProgram> programs = all_theory_programs();
+        const auto index = static_cast<std::size_t>(current_index_);
+        if (index >= programs.size()) {
+            return std::string();
+        }
+        programs[index].lessons = rows;
+        std::string reason;
+        for (const std::string& message : program_order_messages(programs, index)) {
+            reason += (reason.empty() ? "" : "\n") + message;
+        }
+        return reason;
+    };
+    auto* dialog = new ScheduleProgramDialog(this, defaults, [this, out_of_order](const ScheduleRequest& request) {
+        const ScheduleResult result = lesson_table_->apply_schedule(request, SCHEDULE_TITLE, out_of_order);
         if (!result.error.empty()) {
             return false;
         }

@@ -1,5 +1,6 @@
 // Dating a whole program at once, the picker's preset from the catalogue day, and a second
 // program of one DEE starting with the first one's instructor.
+#include "core/theory_rules.h"
 #include "fixtures/dee_fixture.h"
 #include "main_window_fixture.h"
 #include "storage/settings_store.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -165,6 +168,105 @@ TEST_F(ScheduleAllTest, RefusalsKeepTheDialogOpenAndTheRowsAsTheyWere) {
     EXPECT_EQ(date_of(0), QStringLiteral("24/05/2025"));
     EXPECT_EQ(date_of(4), QStringLiteral("31/05/2025"));
     EXPECT_EQ(date_of(8), QStringLiteral("07/06/2025"));
+}
+
+// Return (and the keypad's Enter) in the time field applies, once the field has made a time of
+// what was typed, as "Εφαρμογή" is the dialog's default button.
+TEST_F(ScheduleAllTest, ReturnAfterTypingTheFirstStartApplies) {
+    choose_category(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ Β"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+        const char* start;
+    } presses[] = {
+        {Qt::Key_Return, Qt::NoModifier, "830", "08:30"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "9", "09:00"},
+    };
+    for (const auto& press : presses) {
+        ScheduleProgramDialog* dialog = open_dialog();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->first_start_entry(), Qt::LeftButton);
+        ASSERT_TRUE(dialog->first_start_entry()->hasFocus());
+        dialog->first_start_entry()->selectAll();
+        QTest::keyClicks(dialog->first_start_entry(), QString::fromLatin1(press.typed));
+        if (!date_of(0).isEmpty()) {
+            dialogs_->answer_yes(); // the dated rows get new times
+        }
+        QTest::keyClick(dialog->first_start_entry(), press.key, press.modifiers);
+        settle();
+        EXPECT_EQ(window_->findChild<ScheduleProgramDialog*>(), nullptr) << press.typed;
+        EXPECT_EQ(date_of(0), QStringLiteral("14/05/2025")) << press.typed;
+        EXPECT_EQ(start_of(0), QString::fromLatin1(press.start)) << press.typed;
+        EXPECT_EQ(start_of(4), QString::fromLatin1(press.start)) << press.typed;
+    }
+    EXPECT_TRUE(dialogs_->all_answers_used());
+}
+
+// A first date that would start a program before the one before it ends is refused in the
+// dialog, with the export's own reason, before anything is written; on the last day of the
+// program before, a start after its last lesson is fine.
+TEST_F(ScheduleAllTest, AFirstDateBeforeTheEndOfTheProgramBeforeIsRefusedInTheDialog) {
+    open_two_protocol_dee();
+    choose_instructor(IOANNOU);
+    ScheduleProgramDialog* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->first_start_entry(), QStringLiteral("0800"));
+    QTest::mouseClick(dialog->apply_button(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(date_of(9), QStringLiteral("16/05/2025")); // program 1 ends on 16/05 at 09:30
+    ASSERT_EQ(end_of(9), QStringLiteral("09:30"));
+
+    choose_program(1);
+    const QString reason = QStringLiteral("Πρόγραμμα 2 (222/2024 - A1): πρέπει να ξεκινά μετά το τελευταίο μάθημα "
+                                          "του Πρόγραμμα 1 (111/2024 - B).");
+    const struct {
+        const char* first_date;
+        const char* first_start;
+        bool refused;
+    } tries[] = {
+        {"12/05/2025", "0800", true},
+        {"16/05/2025", "0900", true},
+        {"16/05/2025", "0930", true}, // the very minute program 1 ends
+        {"16/05/2025", "1000", false},
+    };
+    for (const auto& attempt : tries) {
+        dialog = window_->findChild<ScheduleProgramDialog*>();
+        if (dialog == nullptr) {
+            dialog = open_dialog();
+        }
+        ASSERT_NE(dialog, nullptr);
+        dialogs_->shown.clear();
+        dialog->first_date_entry()->setText(QString::fromLatin1(attempt.first_date));
+        dialog->first_start_entry()->setText(QString::fromLatin1(attempt.first_start));
+        QTest::mouseClick(dialog->apply_button(), Qt::LeftButton);
+        settle();
+        if (attempt.refused) {
+            ASSERT_EQ(dialogs_->shown.size(), 1u) << attempt.first_date;
+            EXPECT_EQ(dialogs_->shown[0].kind, QStringLiteral("warning"));
+            EXPECT_EQ(dialogs_->shown[0].title, QStringLiteral("Προγραμματισμός όλου του προγράμματος"));
+            EXPECT_EQ(dialogs_->shown[0].text, reason);
+            EXPECT_EQ(window_->findChild<ScheduleProgramDialog*>(), dialog); // still open
+            EXPECT_TRUE(dates().join(QString()).isEmpty()) << "nothing written";
+        } else {
+            EXPECT_TRUE(dialogs_->shown.empty());
+            EXPECT_EQ(window_->findChild<ScheduleProgramDialog*>(), nullptr);
+            EXPECT_EQ(date_of(0), QStringLiteral("16/05/2025"));
+            EXPECT_EQ(start_of(0), QStringLiteral("10:00"));
+        }
+    }
+
+    // The export's check, with the instructors on every row, agrees with the dialog: the dates
+    // pass it, and the refused ones would have given the same reason.
+    const std::vector<std::string> messages = korvel::validate_project(window_->collect_project());
+    for (const std::string& message : messages) {
+        EXPECT_EQ(message.find("πρέπει να ξεκινά μετά"), std::string::npos) << message;
+    }
+    table()->date_entry(0)->setText(QStringLiteral("16/05/2025"));
+    table()->start_entry(0)->setText(QStringLiteral("09:00"));
+    table()->end_entry(0)->setText(QStringLiteral("09:45"));
+    const std::vector<std::string> refused = korvel::validate_project(window_->collect_project());
+    EXPECT_NE(std::find(refused.begin(), refused.end(), reason.toStdString()), refused.end());
 }
 
 TEST_F(ScheduleAllTest, PickerPresetsTheHoursOfTheCatalogueDay) {

@@ -1,5 +1,6 @@
 #include "core/theory_rules.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -227,6 +228,39 @@ TEST(ValidateProject, ProgramsMustFollowOneAnother) {
     EXPECT_EQ(validate_project(p), std::vector<std::string>{"Πρόγραμμα 3 (222/2025 - A1): πρέπει να ξεκινά μετά το "
                                                             "τελευταίο μάθημα του " +
                                                             P1 + "."});
+}
+
+// The order rule for a program being dated before its instructors are typed: the same words as
+// the export's check, about the program as the later or the earlier of a pair.
+TEST(ProgramOrder, MessagesAboutOneProgramInTheWordsOfTheCheck) {
+    const auto unassigned = [](std::string date, std::string start, std::string end) {
+        return lesson(std::move(date), std::move(start), std::move(end), "", "");
+    };
+    const std::vector<TheoryProgram> programs = {
+        program({lesson("10/05/2025", "08:00", "08:45"), lesson("11/05/2025", "08:45", "09:30")}),
+        program({unassigned("11/05/2025", "09:00", "09:45"), unassigned("12/05/2025", "08:00", "08:45")}, "222/2025",
+                "A1", "ΜΟΤΟ"),
+        program({unassigned("bad", "09:00", "09:45")}, "333/2025", "C", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ C"),
+        program({unassigned("12/05/2025", "08:30", "09:15")}, "444/2025", "D", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ D"),
+    };
+    const std::string second = "Πρόγραμμα 2 (222/2025 - A1): πρέπει να ξεκινά μετά το τελευταίο μάθημα του " + P1 + ".";
+    const std::string fourth = "Πρόγραμμα 4 (444/2025 - D): πρέπει να ξεκινά μετά το τελευταίο μάθημα του Πρόγραμμα 2 "
+                               "(222/2025 - A1).";
+    EXPECT_EQ(program_order_messages(programs, 0), std::vector<std::string>{second});
+    EXPECT_EQ(program_order_messages(programs, 1), (std::vector<std::string>{second, fourth}));
+    EXPECT_EQ(program_order_messages(programs, 2), std::vector<std::string>{}); // nothing dated to compare
+    EXPECT_EQ(program_order_messages(programs, 3), std::vector<std::string>{fourth});
+
+    // With the instructors typed, the export's check says the same.
+    Project typed = project(programs);
+    for (TheoryProgram& p : typed.theory_programs) {
+        for (TheoryLesson& row : p.lessons) {
+            row.instructor = "Παπαδόπουλος Γ.";
+        }
+    }
+    const std::vector<std::string> check = validate_project(typed);
+    EXPECT_NE(std::find(check.begin(), check.end(), second), check.end());
+    EXPECT_NE(std::find(check.begin(), check.end(), fourth), check.end());
 }
 
 TEST(ValidateProject, FirstLessonMustBeginAfterTheCreationMomentSecondsIncluded) {
