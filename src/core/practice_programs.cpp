@@ -249,6 +249,36 @@ PracticeLesson practice_row_start(const PracticeLesson* saved, const PracticeRow
     return values;
 }
 
+PracticeRowDefaults shared_row_defaults(const std::vector<PracticeLesson>& rows, PracticeRowDefaults quick_fill,
+                                        bool same_vehicle, bool same_instructor) {
+    const auto shared = [&rows](std::string PracticeLesson::*member) -> std::optional<std::string> {
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        const std::string value = trimmed(rows.front().*member);
+        for (const PracticeLesson& row : rows) {
+            if (trimmed(row.*member) != value) {
+                return std::nullopt;
+            }
+        }
+        return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    };
+    if (same_vehicle) {
+        if (auto vehicle = shared(&PracticeLesson::vehicle)) {
+            quick_fill.vehicle = std::move(*vehicle);
+            if (auto category = shared(&PracticeLesson::category)) {
+                quick_fill.category = std::move(*category);
+            }
+        }
+    }
+    if (same_instructor) {
+        if (auto instructor = shared(&PracticeLesson::instructor)) {
+            quick_fill.instructor = std::move(*instructor);
+        }
+    }
+    return quick_fill;
+}
+
 std::optional<AutoEnd> auto_end(std::string_view start, std::string_view hours) {
     const std::optional<int> minutes = parse_schedule_time(start);
     if (!minutes) {

@@ -76,6 +76,14 @@ struct PracticeRowDefaults {
 PracticeLesson practice_row_start(const PracticeLesson* saved, const PracticeRowDefaults& defaults,
                                   const std::vector<Vehicle>& fleet);
 
+// The defaults of a new row added beside `rows`. The same-vehicle and same-instructor options
+// keep every row of the table on one vehicle and one instructor, so a new row joins them: with
+// the vehicle option on, the vehicle (and the category) every row shares, with the instructor
+// option on, the instructor every row shares. A value counts as shared when every row holds the
+// same non-empty one (trimmed); otherwise the quick-fill value stays.
+PracticeRowDefaults shared_row_defaults(const std::vector<PracticeLesson>& rows, PracticeRowDefaults quick_fill,
+                                        bool same_vehicle, bool same_instructor);
+
 struct AutoEnd {
     std::string start; // HH:MM
     std::string end;   // start plus 45 minutes per teaching hour, wrapping past midnight

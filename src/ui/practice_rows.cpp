@@ -128,9 +128,17 @@ void PracticeLessonsWindow::add_row_for(const PracticeLesson* saved) {
     r->remove->setFixedWidth(char_width(r->remove, 4) + 12);
 
     // Values: a saved lesson's own, with the defaults of a new row for the keys it lacks.
-    const PracticeRowDefaults defaults{trimmed(quick_vehicle_->currentText().toStdString()),
-                                       trimmed(quick_category_->currentText().toStdString()),
-                                       trimmed(quick_instructor_->currentText().toStdString())};
+    PracticeRowDefaults defaults{trimmed(quick_vehicle_->currentText().toStdString()),
+                                 trimmed(quick_category_->currentText().toStdString()),
+                                 trimmed(quick_instructor_->currentText().toStdString())};
+    if (saved == nullptr) {
+        std::vector<PracticeLesson> others;
+        for (int i = 0; i < row_count(); ++i) {
+            others.push_back(row_lesson(i));
+        }
+        defaults =
+            shared_row_defaults(others, std::move(defaults), same_vehicle_->isChecked(), same_instructor_->isChecked());
+    }
     set_row_values(*r, practice_row_start(saved, defaults, vehicles()));
 
     const int grid_row = static_cast<int>(rows_.size()) + 1;

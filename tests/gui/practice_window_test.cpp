@@ -2,6 +2,7 @@
 // project, the settings and the registry as the main window does.
 #include "core/practice_programs.h"
 #include "exporter/document_registry.h"
+#include "keyboard_typing.h"
 #include "scripted_dialogs.h"
 #include "ui/clock.h"
 #include "ui/commit_line_edit.h"
@@ -367,6 +368,79 @@ TEST_F(PracticeWindowTest, SameVehicleAndSameInstructorReachEveryRow) {
         EXPECT_EQ(window->row_lesson(r).vehicle, "ΜΟΤ-55");
         EXPECT_EQ(window->row_lesson(r).category, "ΜΟΤΟ A1");
     }
+}
+
+// Typed key by key, with the window's refreshes running between the keys, a two-word value keeps
+// its blank in every typable list of the window.
+TEST_F(PracticeWindowTest, EveryTypableListKeepsTheBlankBetweenTypedWords) {
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const struct {
+        const char* name;
+        QComboBox* list;
+        QString text;
+    } lists[] = {
+        {"quick category", window->quick_category(), QStringLiteral("ΕΙΔΙΚΗ ΚΑΤΗΓΟΡΙΑ")},
+        {"quick vehicle", window->vehicle_combo(), QStringLiteral("ΙΡΧ 1234")},
+        {"quick instructor", window->quick_instructor(), QStringLiteral("ΔΗΜΗΤΡΙΟΥ ΜΑΡΙΑ")},
+        {"row vehicle", window->row(0).vehicle, QStringLiteral("ΚΗΧ 9876")},
+        {"row category", window->row(0).category, QStringLiteral("ΕΙΔΙΚΗ ΚΑΤΗΓΟΡΙΑ")},
+        {"row instructor", window->row(0).instructor, QStringLiteral("ΔΗΜΗΤΡΙΟΥ ΜΑΡΙΑ")},
+    };
+    for (const auto& c : lists) {
+        QTest::mouseClick(c.list->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(c.list->hasFocus() || c.list->lineEdit()->hasFocus()) << c.name;
+        c.list->lineEdit()->selectAll();
+        korvel::testing::type_keys(c.list, c.text);
+        EXPECT_EQ(c.list->currentText(), c.text) << c.name;
+        QTest::keyClick(c.list, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(window->row_lesson(0).vehicle, "ΚΗΧ 9876");
+    EXPECT_EQ(window->row_lesson(0).instructor, "ΔΗΜΗΤΡΙΟΥ ΜΑΡΙΑ");
+}
+
+// With "Ίδιο όχημα…" and "Ίδιος εκπαιδευτής…" on, every row holds one vehicle and one instructor;
+// a new row joins them, also when they were typed into a row rather than picked in quick fill.
+TEST_F(PracticeWindowTest, ANewRowJoinsTheVehicleAndInstructorTheRowsShare) {
+    open();
+    QPushButton* add = window->findChild<QPushButton*>(QStringLiteral("add_row"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    type_and_leave(window->row(1).vehicle, QStringLiteral("ΤΡΧ-9"));
+    pick(window->row(0).instructor, QStringLiteral("Γεωργίου Μαρία"));
+    window->row(0).category->setEditText(QStringLiteral("ΜΟΤΟ A2"));
+    window->row(1).category->setEditText(QStringLiteral("ΜΟΤΟ A2"));
+    ASSERT_EQ(window->row_lesson(0).vehicle, "ΤΡΧ-9");
+    ASSERT_EQ(window->vehicle_combo()->currentText(), QString()); // the quick fill holds none
+
+    add->click();
+    ASSERT_EQ(window->row_count(), 3);
+    PracticeLesson fresh = window->row_lesson(2);
+    EXPECT_EQ(fresh.vehicle, "ΤΡΧ-9");
+    EXPECT_EQ(fresh.category, "ΜΟΤΟ A2");
+    EXPECT_EQ(fresh.instructor, "Γεωργίου Μαρία");
+
+    // Rows that differ share nothing: the new row takes the quick fill.
+    window->row(2).vehicle->setEditText(QStringLiteral("ΑΛΛΟ-1"));
+    window->row(2).instructor->setEditText(QStringLiteral("Άλλος Εκπαιδευτής"));
+    add->click();
+    fresh = window->row_lesson(3);
+    EXPECT_EQ(fresh.vehicle, "");
+    EXPECT_EQ(fresh.category, "ΕΡΑΣΙΤΕΧΝΙΚΗ Β");
+    EXPECT_EQ(fresh.instructor, "Νίκου Ανδρέας");
+
+    // With the options off the rows' shared values are no default either.
+    window->row(2).remove->click();
+    window->row(2).remove->click();
+    ASSERT_EQ(window->row_count(), 2);
+    window->same_instructor_box()->setChecked(false);
+    window->same_vehicle_box()->setChecked(false);
+    add->click();
+    fresh = window->row_lesson(2);
+    EXPECT_EQ(fresh.vehicle, "");
+    EXPECT_EQ(fresh.instructor, "Νίκου Ανδρέας");
 }
 
 TEST_F(PracticeWindowTest, EndFromHoursAndHoursFromTimes) {
