@@ -9,7 +9,6 @@
 #include "exporter/practice_declarations.h"
 #include "exporter/practice_pdf.h"
 #include "exporter/theory_pdf.h"
-#include "exporter/utf8_path.h"
 
 #include <QString>
 
@@ -25,9 +24,10 @@ int run_export(const char* name, const std::vector<std::string>& args) {
         cli::print_error(std::string("Χρήση: korvel-cli ") + name + " ΕΡΓΟ ΕΞΟΔΟΣ.pdf");
         return cli::EXIT_BAD_INPUT;
     }
+    const std::filesystem::path out = cli::output_path_argument(args[1], ".pdf");
     const Project project = cli::read_project_argument(args[0]);
     try {
-        Export(path_of_utf8(args[1]), project);
+        Export(out, project);
     } catch (const PdfExportError& error) {
         // The reason is the system's (or our own Greek refusal); said once, after the action.
         cli::print_error(std::string("Αποτυχία εξαγωγής: ") + error.what());

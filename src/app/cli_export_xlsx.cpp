@@ -4,7 +4,6 @@
 // file cannot be read or the arguments are wrong.
 
 #include "app/cli_registry.h"
-#include "exporter/utf8_path.h"
 #include "exporter/workbook_export.h"
 
 #include <QString>
@@ -21,9 +20,10 @@ int run(const char* name, void (*write)(const std::filesystem::path&, const Proj
         cli::print_error(std::string("Χρήση: korvel-cli ") + name + " ΕΡΓΟ ΕΞΟΔΟΣ.xlsx");
         return cli::EXIT_BAD_INPUT;
     }
+    const std::filesystem::path out = cli::output_path_argument(args[1], ".xlsx");
     const Project project = cli::read_project_argument(args[0]);
     try {
-        write(path_of_utf8(args[1]), project);
+        write(out, project);
     } catch (const WorkbookExportError& error) {
         cli::print_error(std::string("Αποτυχία εξαγωγής: ") + error.what());
         return cli::EXIT_FAILED;

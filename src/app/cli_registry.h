@@ -16,10 +16,12 @@
 
 #include "core/records.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel::cli {
@@ -36,6 +38,10 @@ public:
 
 // The project file named on the command line. Throws InputError with the Greek message.
 Project read_project_argument(const std::string& path);
+
+// The output file named on the command line, with `extension` (".pdf") added when the name has
+// none. Throws InputError with the Greek message for an empty path or a folder.
+std::filesystem::path output_path_argument(const std::string& path, std::string_view extension);
 
 // Arguments after the command name. Returns the process exit status.
 using Command = std::function<int(const std::vector<std::string>& args)>;

@@ -1,5 +1,6 @@
 #include "core/json_file.h"
 
+#include "core/system_error_text.h"
 #include "core/temporary_file.h"
 
 #include <QFile>
@@ -19,8 +20,9 @@ namespace korvel {
 
 namespace {
 
+// The system's reason in Greek: the user reads it in the program's own messages.
 QString system_text(int error) {
-    return QString::fromStdString(std::generic_category().message(error));
+    return QString::fromStdString(errno_text(error));
 }
 
 // Builds the value as the library's own parser does, but stops at the first value nested
@@ -124,7 +126,7 @@ FileBytes read_regular_file(const std::filesystem::path& path, std::uintmax_t ma
     const auto status = std::filesystem::status(path, error);
     if (error) {
         result.problem = JsonFileRead::UNREADABLE;
-        result.detail = QString::fromStdString(error.message());
+        result.detail = QString::fromStdString(system_error_text(error));
         return result;
     }
     if (!std::filesystem::is_regular_file(status)) {
@@ -134,7 +136,7 @@ FileBytes read_regular_file(const std::filesystem::path& path, std::uintmax_t ma
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) {
         result.problem = JsonFileRead::UNREADABLE;
-        result.detail = QString::fromStdString(error.message());
+        result.detail = QString::fromStdString(system_error_text(error));
         return result;
     }
     if (size > max_bytes) {
@@ -236,7 +238,7 @@ QString write_file_atomically(const QString& path, const QByteArray& bytes) {
         temporary.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         temporary.publish();
     } catch (const std::system_error& error) {
-        return QString::fromStdString(error.code().message());
+        return QString::fromStdString(system_error_text(error.code()));
     }
     return {};
 }

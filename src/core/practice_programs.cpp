@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace korvel {
 
@@ -21,18 +22,89 @@ std::string upper(std::string_view text) {
     return qt(trimmed(text)).toUpper().toStdString();
 }
 
-// A flat lesson goes to the first program whose protocol number it carries or, failing that
-// for that program, whose category family it shares.
-bool program_takes(const PracticeProgram& program, const FlatPracticeLesson& lesson) {
-    const std::string protocol = trimmed(lesson.protocol_number);
-    if (!protocol.empty() && protocol == trimmed(program.protocol_number)) {
-        return true;
+// The saved programs by the trimmed value of one field, each value's programs in order; the
+// first one not yet taken is found without walking all of them for every theory program.
+class SavedIndex {
+public:
+    SavedIndex(const std::vector<PracticeProgram>& saved, std::string PracticeProgram::*field,
+               const std::vector<bool>& taken)
+        : taken_(taken) {
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            programs_[trimmed(saved[i].*field)].push_back(i);
+        }
     }
-    const std::string family = normalize_category(lesson.lesson.category);
-    const std::string& program_category =
-        trimmed(program.practice_category).empty() ? program.training_category : program.practice_category;
-    return !family.empty() && family == normalize_category(program_category);
-}
+
+    int first_free(const std::string& value) {
+        if (value.empty()) {
+            return -1;
+        }
+        const auto found = programs_.find(value);
+        if (found == programs_.end()) {
+            return -1;
+        }
+        auto& [indices, next] = found->second;
+        while (next < indices.size() && taken_[indices[next]]) {
+            ++next;
+        }
+        return next < indices.size() ? static_cast<int>(indices[next]) : -1;
+    }
+
+private:
+    struct Programs {
+        std::vector<std::size_t> indices;
+        std::size_t next = 0; // the indices before it are all taken
+        void push_back(std::size_t i) { indices.push_back(i); }
+    };
+    std::unordered_map<std::string, Programs> programs_;
+    const std::vector<bool>& taken_;
+};
+
+// A flat lesson goes to the first program whose protocol number it carries or, failing that
+// for that program, whose category family it shares: the earlier of the first program of its
+// protocol and the first program of its family.
+class LessonOwners {
+public:
+    explicit LessonOwners(const std::vector<PracticeProgram>& programs) {
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const PracticeProgram& program = programs[i];
+            first_of_protocol_.try_emplace(trimmed(program.protocol_number), i);
+            const std::string& category =
+                trimmed(program.practice_category).empty() ? program.training_category : program.practice_category;
+            first_of_family_.try_emplace(family(category), i);
+        }
+    }
+
+    std::size_t owner(const FlatPracticeLesson& lesson) {
+        std::size_t best = NONE;
+        if (const std::string protocol = trimmed(lesson.protocol_number); !protocol.empty()) {
+            if (const auto found = first_of_protocol_.find(protocol); found != first_of_protocol_.end()) {
+                best = found->second;
+            }
+        }
+        if (const std::string& wanted = family(lesson.lesson.category); !wanted.empty()) {
+            if (const auto found = first_of_family_.find(wanted); found != first_of_family_.end()) {
+                best = std::min(best, found->second);
+            }
+        }
+        return best == NONE ? 0 : best;
+    }
+
+private:
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    // Lessons repeat a few category texts: each is normalised once.
+    const std::string& family(const std::string& category) {
+        const auto [it, added] = families_.try_emplace(category);
+        if (added) {
+            it->second = normalize_category(category);
+        }
+        return it->second;
+    }
+
+    std::unordered_map<std::string, std::size_t> first_of_protocol_;
+    std::unordered_map<std::string, std::size_t> first_of_family_;
+    std::unordered_map<std::string, std::string> families_;
+};
 
 } // namespace
 
@@ -67,21 +139,12 @@ std::vector<PracticeProgram> pair_practice_programs(const std::vector<TheoryProg
     std::vector<PracticeProgram> programs;
     if (!saved_programs.empty()) {
         std::vector<bool> taken(saved_programs.size(), false);
-        const auto find_saved = [&](auto field, const std::string& value) -> int {
-            if (value.empty()) {
-                return -1;
-            }
-            for (std::size_t i = 0; i < saved_programs.size(); ++i) {
-                if (!taken[i] && trimmed(saved_programs[i].*field) == value) {
-                    return static_cast<int>(i);
-                }
-            }
-            return -1;
-        };
+        SavedIndex by_protocol(saved_programs, &PracticeProgram::protocol_number, taken);
+        SavedIndex by_category(saved_programs, &PracticeProgram::requested_category, taken);
         for (const TheoryProgram& theory : theory_programs) {
-            int found = find_saved(&PracticeProgram::protocol_number, trimmed(theory.protocol_number));
+            int found = by_protocol.first_free(trimmed(theory.protocol_number));
             if (found < 0) {
-                found = find_saved(&PracticeProgram::requested_category, trimmed(theory.requested_category));
+                found = by_category.first_free(trimmed(theory.requested_category));
             }
             if (found < 0) {
                 programs.push_back(practice_program_for_theory(theory));
@@ -103,11 +166,9 @@ std::vector<PracticeProgram> pair_practice_programs(const std::vector<TheoryProg
         if (programs.empty()) {
             programs.push_back(blank_practice_program(PracticeProgram{}));
         }
+        LessonOwners owners(programs);
         for (const FlatPracticeLesson& lesson : legacy_lessons) {
-            const auto owner = std::find_if(programs.begin(), programs.end(), [&](const PracticeProgram& program) {
-                return program_takes(program, lesson);
-            });
-            (owner == programs.end() ? programs.front() : *owner).lessons.push_back(lesson.lesson);
+            programs[owners.owner(lesson)].lessons.push_back(lesson.lesson);
         }
     }
     if (programs.empty()) {

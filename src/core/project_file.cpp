@@ -25,10 +25,68 @@ bool is_record_list(const Json& record, std::string_view key) {
                            "» πρέπει να είναι λίστα εγγραφών.");
 }
 
+std::size_t list_size(const Json& record, std::string_view key) {
+    if (!record.is_object() || !json_has(record, key)) {
+        return 0;
+    }
+    const Json& list = record.find(key).value();
+    return list.is_array() ? list.size() : 0;
+}
+
+// "Το αρχείο δεν είναι έγκυρο έργο: έχει 2000 θεωρητικά προγράμματα (ένα ΔΕΕ δίνει το πολύ 50)."
+void refuse_count(const std::string& counted, std::size_t count, std::size_t bound, std::string_view which) {
+    throw ProjectFileError("Το αρχείο δεν είναι έγκυρο έργο: " + counted + " " + std::to_string(count) + " " +
+                           std::string(which) + " (" + std::to_string(bound) + " το πολύ).");
+}
+
+// The bounds, checked on the counts alone before any item is looked at, so that a file of a
+// million programs is refused as fast as a file of fifty-one.
+void check_counts(const Json& file) {
+    const struct {
+        const char* key;
+        const char* name;
+    } program_lists[] = {{"theory_programs", "θεωρητικά προγράμματα"},
+                         {"practice_programs", "προγράμματα πρακτικών"},
+                         {"protocol_entries", "πρωτόκολλα"}};
+    for (const auto& list : program_lists) {
+        if (const std::size_t count = list_size(file, list.key); count > MAX_PROJECT_PROGRAMS) {
+            refuse_count("έχει", count, MAX_PROJECT_PROGRAMS, list.name);
+        }
+    }
+    if (json_has(file, "student")) {
+        if (const std::size_t count = list_size(file.find("student").value(), "protocol_entries");
+            count > MAX_PROJECT_PROGRAMS) {
+            refuse_count("ο υποψήφιος έχει", count, MAX_PROJECT_PROGRAMS, "πρωτόκολλα");
+        }
+    }
+    if (const std::size_t count = list_size(file, "lessons"); count > MAX_PROGRAM_LESSONS) {
+        refuse_count("έχει", count, MAX_PROGRAM_LESSONS, "θεωρητικά μαθήματα");
+    }
+    // The flat list repeats every practice program's rows, so it may hold them all.
+    if (const std::size_t count = list_size(file, "practice_lessons");
+        count > MAX_PROJECT_PROGRAMS * MAX_PROGRAM_LESSONS) {
+        refuse_count("έχει", count, MAX_PROJECT_PROGRAMS * MAX_PROGRAM_LESSONS, "πρακτικά μαθήματα");
+    }
+    for (const auto& [key, name] : {std::pair{"theory_programs", "το θεωρητικό πρόγραμμα "},
+                                    std::pair{"practice_programs", "το πρόγραμμα πρακτικών "}}) {
+        if (list_size(file, key) == 0) {
+            continue;
+        }
+        std::size_t position = 0;
+        for (const Json& program : file.find(key).value()) {
+            ++position;
+            if (const std::size_t count = list_size(program, "lessons"); count > MAX_PROGRAM_LESSONS) {
+                refuse_count(name + std::to_string(position) + " έχει", count, MAX_PROGRAM_LESSONS, "μαθήματα");
+            }
+        }
+    }
+}
+
 void check_structure(const Json& file) {
     if (!file.is_object()) {
         throw ProjectFileError("Το αρχείο δεν είναι έγκυρο έργο: το περιεχόμενό του δεν είναι εγγραφή JSON.");
     }
+    check_counts(file);
     for (const char* key :
          {"lessons", "theory_programs", "protocol_entries", "practice_programs", "practice_lessons"}) {
         if (!is_record_list(file, key)) {

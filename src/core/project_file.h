@@ -16,11 +16,15 @@
 // The program never writes such a file; dropping the odd items silently would lose whatever
 // the file's author meant by them at the next save. The registry under `generated_documents`
 // is read leniently by its own reader and is not checked here.
+//
+// Refused as well, before anything else is made of it: a file with more programs or lessons
+// than a DEE can give (the bounds below), with a message that names the count.
 
 #include "core/records.h"
 
 #include <QString>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +32,14 @@
 namespace korvel {
 
 class CategoryCatalogue;
+
+// A DEE carries one protocol per requested licence category, and a candidate asks for a few
+// categories at most; 50 theory programs, practice programs or protocol entries leave room for
+// any office while keeping every command's work small.
+inline constexpr std::size_t MAX_PROJECT_PROGRAMS = 50;
+// A program's rows are its teaching hours: the longest training of the catalogue has a few
+// dozen, and a school that adds rows by hand stays far below 1,000.
+inline constexpr std::size_t MAX_PROGRAM_LESSONS = 1000;
 
 class ProjectFileError : public std::runtime_error {
 public:

@@ -7,6 +7,8 @@ namespace korvel::dee_detail {
 inline constexpr const char* FILE_NOT_FOUND = "Δεν βρέθηκε το αρχείο: ";
 inline constexpr const char* NO_PAGES = "Το PDF δεν περιέχει σελίδες.";
 inline constexpr const char* CANNOT_OPEN = "Δεν ήταν δυνατό να ανοιχτεί το PDF: ";
+// After CANNOT_OPEN, for a file that MuPDF cannot read (its own reason is English and stays out).
+inline constexpr const char* DAMAGED = "το αρχείο είναι κατεστραμμένο ή δεν είναι έγκυρο PDF.";
 // After CANNOT_OPEN, for a file that unpacks to more than any card holds.
 inline constexpr const char* TOO_LARGE = "το περιεχόμενό του ξεπερνά τα όρια ανάγνωσης ενός ΔΕΕ.";
 inline constexpr const char* NO_TEXT = "Το PDF δεν περιέχει αναγνώσιμο κείμενο. Η παρούσα έκδοση διαβάζει τα "

@@ -107,7 +107,7 @@ DeeData read_dee_pdf(const std::string& path) {
     case PdfText::Outcome::NoPages:
         throw DeeReadError(NO_PAGES);
     case PdfText::Outcome::Failed:
-        throw DeeReadError(CANNOT_OPEN + pdf.error);
+        throw DeeReadError(std::string(CANNOT_OPEN) + DAMAGED);
     case PdfText::Outcome::TooLarge:
         throw DeeReadError(std::string(CANNOT_OPEN) + TOO_LARGE);
     case PdfText::Outcome::Text:

@@ -1,6 +1,8 @@
 #include "exporter/declaration_page.h"
 
+#include "core/system_error_text.h"
 #include "core/text_join.h"
+#include "exporter/output_path.h"
 #include "exporter/pdf_export_error.h"
 #include "exporter/utf8_path.h"
 
@@ -120,12 +122,10 @@ void draw_footers(PdfCanvas& canvas, const QDateTime& now) {
 }
 
 std::filesystem::path pdf_output_path(const std::filesystem::path& path) {
-    const QString extension = QString::fromStdString(utf8_of(path.extension()));
-    if (extension.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0) {
-        return path;
+    const std::filesystem::path out = with_default_extension(path, ".pdf");
+    if (const auto problem = output_path_problem(out)) {
+        throw PdfExportError(*problem);
     }
-    std::filesystem::path out = path;
-    out.replace_extension(".pdf");
     return out;
 }
 
@@ -135,7 +135,8 @@ void save_declaration(PdfCanvas& canvas, const std::filesystem::path& path) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) {
-            throw PdfExportError(error.message() + ": " + utf8_of(folder));
+            throw PdfExportError("Δεν ήταν δυνατή η δημιουργία του φακέλου «" + utf8_of(folder) +
+                                 "»: " + system_error_text(error) + ".");
         }
     }
     canvas.save(path);

@@ -68,7 +68,8 @@ void draw_signature_stamp(PdfCanvas& canvas, const Project& project, std::string
 // "Δημιουργήθηκε τοπικά: 01/02/2025 09:05    |    Σελίδα 1 από 3" on every page.
 void draw_footers(PdfCanvas& canvas, const QDateTime& now);
 
-// The output path with its last extension made ".pdf" unless it is one already in any case.
+// The output path, with ".pdf" added when its name has no extension. Throws PdfExportError for a
+// path that names no file (empty, a folder).
 std::filesystem::path pdf_output_path(const std::filesystem::path& path);
 
 // Creates the folder and its parents and saves; the system's message on failure.

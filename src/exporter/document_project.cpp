@@ -1,6 +1,7 @@
 #include "exporter/document_project.h"
 
 #include "core/numbers.h"
+#include "core/practice_rules.h"
 #include "core/text_join.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <unordered_map>
 
 namespace korvel {
 
@@ -147,31 +150,63 @@ std::vector<PracticeProgram> practice_programs(const Project& project) {
         program.training_category = theory.training_category;
         programs.push_back(std::move(program));
     }
-    std::vector<std::string> program_categories;
-    for (const PracticeProgram& program : programs) {
-        const std::string& category =
-            safe_text(program.training_category).empty() ? program.requested_category : program.training_category;
-        program_categories.push_back(normalise_practice_category(category));
+    // The first program of each protocol and of each category: a lesson goes to the earlier of
+    // the two it matches, found without walking the programs for every lesson.
+    std::unordered_map<std::string, std::size_t> first_of_protocol;
+    std::unordered_map<std::string, std::size_t> first_of_category;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const std::string& category = safe_text(programs[i].training_category).empty() ? programs[i].requested_category
+                                                                                       : programs[i].training_category;
+        first_of_protocol.try_emplace(safe_text(programs[i].protocol_number), i);
+        first_of_category.try_emplace(normalise_practice_category(category), i);
     }
+    std::unordered_map<std::string, std::string> normalised; // lessons repeat a few category texts
     for (const FlatPracticeLesson& flat : project.practice_lessons) {
         const std::string protocol = safe_text(flat.protocol_number);
-        const std::string category = normalise_practice_category(flat.lesson.category);
-        std::size_t target = 0;
-        for (std::size_t i = 0; i < programs.size(); ++i) {
-            const bool same_protocol = !protocol.empty() && safe_text(programs[i].protocol_number) == protocol;
-            const bool same_category = !category.empty() && program_categories[i] == category;
-            if (same_protocol || same_category) {
-                target = i;
-                break;
-            }
+        const auto [known, added] = normalised.try_emplace(flat.lesson.category);
+        if (added) {
+            known->second = normalise_practice_category(flat.lesson.category);
         }
-        programs[target].lessons.push_back(flat.lesson);
+        const std::string& category = known->second;
+        std::size_t target = programs.size();
+        if (const auto found = first_of_protocol.find(protocol);
+            !protocol.empty() && found != first_of_protocol.end()) {
+            target = found->second;
+        }
+        if (const auto found = first_of_category.find(category);
+            !category.empty() && found != first_of_category.end()) {
+            target = std::min(target, found->second);
+        }
+        programs[target == programs.size() ? 0 : target].lessons.push_back(flat.lesson);
     }
     return programs;
 }
 
-DocumentProject project_for_theory_program(const Project& project, const TheoryProgram& program) {
-    DocumentProject doc(project);
+namespace {
+
+// A document keeps the school, the candidate and the project's single-valued fields; of the
+// other kind's lists it holds only what its own declaration reads: a theory document no
+// practice data, a practice document the theory programs its rows are checked against (its
+// protocol's and its rows' category families') and the project's `lessons`. The registry stays
+// with the project. So every document is as large as its own program, and all documents of a
+// project together as large as the project: copying the whole project into each made every
+// command quadratic in the number of programs.
+//
+// The frame is what every document takes from the project as it stands; the lists are left to
+// each variant, so narrowing all programs of a project costs one copy of the project.
+DocumentProject document_frame(const Project& project) {
+    DocumentProject frame;
+    frame.version = project.version;
+    frame.school = project.school;
+    frame.training_category = project.training_category;
+    frame.default_instructor = project.default_instructor;
+    frame.student = project.student;
+    frame.student.protocol_entries.clear();
+    return frame;
+}
+
+DocumentProject narrowed_theory(const DocumentProject& frame, const TheoryProgram& program) {
+    DocumentProject doc(frame);
     narrow_student(doc, program.protocol_number, program.requested_category, program.protocol_raw);
     doc.training_category = program.training_category;
     doc.default_instructor = program.default_instructor;
@@ -180,11 +215,72 @@ DocumentProject project_for_theory_program(const Project& project, const TheoryP
     return doc;
 }
 
-DocumentProject project_for_practice_program(const Project& project, const PracticeProgram& program) {
-    DocumentProject doc(project);
+// The theory programs a practice document's rows are checked against (the practice check looks
+// a row's theory end up by its protocol, then by its category family): those of the program's
+// protocol and those of a family that one of its rows has. Taking only these keeps a practice
+// document as large as its own program instead of the whole project.
+class TheoryProgramIndex {
+public:
+    explicit TheoryProgramIndex(const std::vector<TheoryProgram>& programs) : programs_(programs) {
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            if (const std::string protocol = trimmed(programs[i].protocol_number); !protocol.empty()) {
+                by_protocol_[protocol].push_back(i);
+            }
+            if (std::string family = family_of(programs[i].training_category); !family.empty()) {
+                by_family_[std::move(family)].push_back(i);
+            }
+        }
+    }
+
+    std::vector<TheoryProgram> compared_with(const PracticeProgram& program) {
+        std::set<std::size_t> chosen;
+        const auto take = [&chosen](const auto& map, const std::string& key) {
+            if (const auto found = map.find(key); found != map.end()) {
+                chosen.insert(found->second.begin(), found->second.end());
+            }
+        };
+        take(by_protocol_, trimmed(program.protocol_number));
+        std::set<std::string> families;
+        for (const PracticeLesson& lesson : program.lessons) {
+            if (std::string family = family_of(lesson.category); !family.empty()) {
+                families.insert(std::move(family));
+            }
+        }
+        for (const std::string& family : families) {
+            take(by_family_, family);
+        }
+        std::vector<TheoryProgram> out;
+        for (const std::size_t i : chosen) {
+            out.push_back(programs_[i]);
+        }
+        return out;
+    }
+
+private:
+    // Rows mostly share a handful of category texts: each is normalised once.
+    std::string family_of(const std::string& category) {
+        const auto [it, inserted] = families_.try_emplace(category);
+        if (inserted) {
+            it->second = normalize_category(category);
+        }
+        return it->second;
+    }
+
+    const std::vector<TheoryProgram>& programs_;
+    std::unordered_map<std::string, std::vector<std::size_t>> by_protocol_;
+    std::unordered_map<std::string, std::vector<std::size_t>> by_family_;
+    std::unordered_map<std::string, std::string> families_;
+};
+
+DocumentProject narrowed_practice(const DocumentProject& frame, const PracticeProgram& program,
+                                  std::vector<TheoryProgram> compared_theory,
+                                  const std::vector<TheoryLesson>& lessons) {
+    DocumentProject doc(frame);
     narrow_student(doc, program.protocol_number, program.requested_category, program.protocol_raw);
     doc.training_category = program.training_category;
-    doc.practice_lessons.clear();
+    doc.lessons = lessons;
+    doc.theory_programs = std::move(compared_theory);
+    doc.practice_lessons.reserve(program.lessons.size());
     for (const PracticeLesson& lesson : program.lessons) {
         doc.practice_lessons.push_back(flat_lesson(lesson, program));
     }
@@ -192,18 +288,32 @@ DocumentProject project_for_practice_program(const Project& project, const Pract
     return doc;
 }
 
+} // namespace
+
+DocumentProject project_for_theory_program(const Project& project, const TheoryProgram& program) {
+    return narrowed_theory(document_frame(project), program);
+}
+
+DocumentProject project_for_practice_program(const Project& project, const PracticeProgram& program) {
+    TheoryProgramIndex index(project.theory_programs);
+    return narrowed_practice(document_frame(project), program, index.compared_with(program), project.lessons);
+}
+
 std::vector<DocumentProject> theory_document_projects(const Project& project) {
+    const DocumentProject frame = document_frame(project);
     std::vector<DocumentProject> out;
     for (const TheoryProgram& program : theory_programs(project)) {
-        out.push_back(project_for_theory_program(project, program));
+        out.push_back(narrowed_theory(frame, program));
     }
     return out;
 }
 
 std::vector<DocumentProject> practice_document_projects(const Project& project) {
+    const DocumentProject frame = document_frame(project);
+    TheoryProgramIndex index(project.theory_programs);
     std::vector<DocumentProject> out;
     for (const PracticeProgram& program : practice_programs(project)) {
-        out.push_back(project_for_practice_program(project, program));
+        out.push_back(narrowed_practice(frame, program, index.compared_with(program), project.lessons));
     }
     return out;
 }
@@ -213,12 +323,13 @@ std::vector<DocumentProject> practice_document_projects(const Project& project) 
 std::vector<DocumentProtocolEntry> protocol_entries(const Project& project) {
     const auto collect = [](const auto& records) {
         std::vector<DocumentProtocolEntry> out;
+        std::set<std::pair<std::string, std::string>> seen;
         for (const auto& record : records) {
             DocumentProtocolEntry entry{safe_text(record.protocol_number), safe_text(record.requested_category)};
             if (entry.protocol_number.empty() && entry.requested_category.empty()) {
                 continue;
             }
-            if (std::find(out.begin(), out.end(), entry) == out.end()) {
+            if (seen.emplace(entry.protocol_number, entry.requested_category).second) {
                 out.push_back(std::move(entry));
             }
         }

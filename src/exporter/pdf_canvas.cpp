@@ -1,6 +1,7 @@
 #include "exporter/pdf_canvas.h"
 
 #include "core/native_module.h"
+#include "core/system_error_text.h"
 #include "core/temporary_file.h"
 #include "exporter/document_project.h"
 #include "exporter/font_subset.h"
@@ -97,7 +98,11 @@ void mupdf(fz_context* ctx, Body&& body) {
         body();
     }
     fz_catch(ctx) {
-        throw PdfExportError(fz_caught_message(ctx));
+        // MuPDF's own text is English and means nothing to the user; the kind of failure does.
+        if (fz_caught(ctx) == FZ_ERROR_MEMORY) {
+            throw PdfExportError("δεν υπάρχει αρκετή μνήμη για τη σύνταξη του PDF.");
+        }
+        throw PdfExportError("η βιβλιοθήκη PDF δεν μπόρεσε να συντάξει τη δήλωση.");
     }
 }
 
@@ -573,7 +578,12 @@ void PdfCanvas::Impl::write(const std::filesystem::path& path) {
         fz_set_metadata(c, &doc->super, FZ_META_INFO_SUBJECT, subject);
         fz_set_metadata(c, &doc->super, FZ_META_INFO_CREATOR, creator);
         pdf_write_options options = mupdf_default_write_options();
-        options.do_garbage = 4;
+        // Unused objects dropped and the rest renumbered; no merging of duplicates (levels 3
+        // and 4), which compares every object with every other and, on pages that happen to be
+        // alike (a long run of identical rows), loads and compares their streams pair by pair:
+        // minutes for a thousand pages. A declaration holds no duplicates to merge: the fonts
+        // are written once and shared by every page.
+        options.do_garbage = 2;
         options.do_compress = 1;
         options.do_compress_fonts = 1;
         fz_output* out = nullptr;
@@ -601,7 +611,8 @@ void PdfCanvas::Impl::write(const std::filesystem::path& path) {
         temporary.publish();
     } catch (const std::system_error& error) {
         fz_drop_buffer(c, buffer);
-        throw PdfExportError(error.code().message() + ": " + utf8_of(path));
+        throw PdfExportError("Δεν ήταν δυνατή η εγγραφή του αρχείου «" + utf8_of(path) +
+                             "»: " + system_error_text(error.code()) + ".");
     } catch (...) {
         fz_drop_buffer(c, buffer);
         throw;

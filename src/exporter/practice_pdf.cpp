@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace korvel {
 
@@ -46,10 +47,11 @@ std::string short_category(const std::string& category) {
 
 std::string practice_certification_category(const Project& project) {
     std::vector<std::string> categories;
+    std::unordered_set<std::string> seen; // rows repeat their category: finding it again stays cheap
     for (const FlatPracticeLesson& flat : project.practice_lessons) {
-        const std::string category = safe_text(flat.lesson.category);
-        if (!category.empty() && std::find(categories.begin(), categories.end(), category) == categories.end()) {
-            categories.push_back(category);
+        std::string category = safe_text(flat.lesson.category);
+        if (!category.empty() && seen.insert(category).second) {
+            categories.push_back(std::move(category));
         }
     }
     if (categories.empty() && !project.practice_programs.empty()) {
@@ -68,10 +70,11 @@ std::string practice_certification_category(const Project& project) {
         }
     }
     std::vector<std::string> labels;
+    std::unordered_set<std::string> labelled;
     for (const std::string& category : categories) {
-        const std::string label = short_category(category);
-        if (!label.empty() && std::find(labels.begin(), labels.end(), label) == labels.end()) {
-            labels.push_back(label);
+        std::string label = short_category(category);
+        if (!label.empty() && labelled.insert(label).second) {
+            labels.push_back(std::move(label));
         }
     }
     if (labels.empty()) {
@@ -115,8 +118,7 @@ void draw_practice_summary(PdfCanvas& canvas, const Project& project) {
 void export_practice_pdf(const std::filesystem::path& path, const Project& project) {
     const std::filesystem::path out = pdf_output_path(path);
     PdfCanvas canvas(find_system_fonts());
-    for (const PracticeProgram& program : practice_programs(project)) {
-        const DocumentProject doc = project_for_practice_program(project, program);
+    for (const DocumentProject& doc : practice_document_projects(project)) {
         double y = open_page(canvas, doc);
         int index = 0;
         for (const FlatPracticeLesson& flat : doc.practice_lessons) {

@@ -66,8 +66,7 @@ void draw_training_summary(PdfCanvas& canvas, const Project& project) {
 void export_pdf(const std::filesystem::path& path, const Project& project) {
     const std::filesystem::path out = pdf_output_path(path);
     PdfCanvas canvas(find_system_fonts());
-    for (const TheoryProgram& program : theory_programs(project)) {
-        const DocumentProject doc = project_for_theory_program(project, program);
+    for (const DocumentProject& doc : theory_document_projects(project)) {
         double y = open_page(canvas, doc);
         int index = 0;
         for (const TheoryLesson& lesson : doc.lessons) {

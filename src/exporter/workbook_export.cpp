@@ -243,12 +243,11 @@ void write_single(const std::filesystem::path& path, const DocumentProject& doc,
 void write_several(const std::filesystem::path& path, const Project& project, const std::vector<DocumentProject>& docs,
                    const std::string& prefix, const std::string& unnamed_prefix, SheetWriter write_sheet) {
     XlsxWorkbook book(path);
-    std::vector<std::string> used;
+    SheetNames names;
     for (std::size_t i = 0; i < docs.size(); ++i) {
         const std::string category = safe_text(docs[i].student.requested_category);
         const std::string wanted = category.empty() ? unnamed_prefix + std::to_string(i + 1) : prefix + category;
-        const std::string name = unique_sheet_name(wanted, used);
-        used.push_back(name);
+        const std::string name = names.take(wanted);
         XlsxSheet sheet = book.add_sheet(name);
         write_sheet(sheet, docs[i]);
     }

@@ -2,6 +2,7 @@
 
 #include "core/c_locale.h"
 #include "core/native_module.h"
+#include "core/system_error_text.h"
 #include "core/temporary_file.h"
 #include "exporter/utf8_path.h"
 
@@ -9,9 +10,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
 #include <system_error>
 #include <type_traits>
 #include <xlsxwriter.h>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace korvel {
 
@@ -21,7 +31,6 @@ namespace {
 // they are loaded with the first workbook (through a module that links them) instead of with
 // every program. Windows links the library itself.
 #define KORVEL_XLSX_FUNCTIONS(X)                                                                                       \
-    X(lxw_strerror)                                                                                                    \
     X(worksheet_write_string)                                                                                          \
     X(worksheet_merge_range)                                                                                           \
     X(worksheet_set_column)                                                                                            \
@@ -73,8 +82,103 @@ const XlsxLibrary& xlsx() {
 }
 
 std::string cannot_write(const std::filesystem::path& path, const std::string& reason) {
-    return "Δεν ήταν δυνατή η εγγραφή του αρχείου «" + utf8_of(path) + "»: " + reason;
+    return "Δεν ήταν δυνατή η εγγραφή του αρχείου «" + utf8_of(path) + "»: " + reason + ".";
 }
+
+// libxlsxwriter's failures in Greek. Its file and zip failures come from a system call whose
+// errno says why (a full disk, no permission); its own texts are English and never shown.
+std::string library_error_text(lxw_error error, int saved_errno) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return "δεν υπάρχει αρκετή μνήμη";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return saved_errno != 0 ? errno_text(saved_errno) : "σφάλμα κατά την εγγραφή του αρχείου Excel";
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+        return "το όνομα φύλλου ξεπερνά τους 31 χαρακτήρες";
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+        return "το όνομα φύλλου έχει χαρακτήρα που δεν δέχεται το Excel";
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+        return "το όνομα φύλλου αρχίζει ή τελειώνει με απόστροφο";
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+        return "το όνομα φύλλου υπάρχει ήδη";
+    default:
+        return "η βιβλιοθήκη Excel απέτυχε (κωδικός " + std::to_string(static_cast<int>(error)) + ")";
+    }
+}
+
+// While a workbook is being made, libxlsxwriter's own reports (it prints its failures, in
+// English, on stderr: "[ERROR][packager.c:1541]…") go nowhere: the failure reaches the user once,
+// in Greek, through the exception. Nested workbooks share one silence.
+class SilencedStderr {
+public:
+    SilencedStderr() {
+        const std::lock_guard lock(mutex());
+        if (depth()++ > 0) {
+            return;
+        }
+        std::fflush(stderr);
+#ifdef _WIN32
+        saved() = _dup(2);
+        const int nowhere = _open("NUL", _O_WRONLY);
+#else
+        saved() = ::dup(2);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+#endif
+        if (saved() >= 0 && nowhere >= 0) {
+#ifdef _WIN32
+            _dup2(nowhere, 2);
+#else
+            ::dup2(nowhere, 2);
+#endif
+        }
+        if (nowhere >= 0) {
+#ifdef _WIN32
+            _close(nowhere);
+#else
+            ::close(nowhere);
+#endif
+        }
+    }
+    ~SilencedStderr() {
+        const std::lock_guard lock(mutex());
+        if (--depth() > 0 || saved() < 0) {
+            return;
+        }
+        std::fflush(stderr);
+#ifdef _WIN32
+        _dup2(saved(), 2);
+        _close(saved());
+#else
+        ::dup2(saved(), 2);
+        ::close(saved());
+#endif
+        saved() = -1;
+    }
+    SilencedStderr(const SilencedStderr&) = delete;
+    SilencedStderr& operator=(const SilencedStderr&) = delete;
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex shared;
+        return shared;
+    }
+    static int& depth() {
+        static int count = 0;
+        return count;
+    }
+    static int& saved() {
+        static int descriptor = -1;
+        return descriptor;
+    }
+};
 
 lxw_row_t row_index(int row) {
     return static_cast<lxw_row_t>(row - 1);
@@ -101,7 +205,7 @@ void XlsxSheet::check(int error, std::string_view what) const {
                                   "» είναι μεγαλύτερο από όσο δέχεται ένα κελί του Excel (32.767 χαρακτήρες).");
     }
     throw WorkbookExportError("Δεν ήταν δυνατή η σύνταξη του φύλλου «" + name_ + "» (" + std::string(what) +
-                              "): " + xlsx().lxw_strerror(static_cast<lxw_error>(error)));
+                              "): " + library_error_text(static_cast<lxw_error>(error), 0) + ".");
 }
 
 void XlsxSheet::write(char col, int row, std::string_view text, const CellStyle* style) {
@@ -148,7 +252,8 @@ void XlsxSheet::print_landscape_one_page_wide() {
 
 // --- Workbook -----------------------------------------------------------------------------------
 
-XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(target)) {
+XlsxWorkbook::XlsxWorkbook(std::filesystem::path target)
+    : quiet_library_(std::make_shared<SilencedStderr>()), target_(std::move(target)) {
     xlsx(); // a library that cannot be loaded is reported before any file is made
     std::filesystem::path folder = target_.parent_path();
     if (!folder.empty()) {
@@ -156,7 +261,7 @@ XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(tar
         std::filesystem::create_directories(folder, error);
         if (error) {
             throw WorkbookExportError("Δεν ήταν δυνατή η δημιουργία του φακέλου «" + utf8_of(folder) +
-                                      "»: " + error.message());
+                                      "»: " + system_error_text(error) + ".");
         }
     }
     // Creating the temporary here gives the system's own reason when the folder is not writable;
@@ -165,15 +270,16 @@ XlsxWorkbook::XlsxWorkbook(std::filesystem::path target) : target_(std::move(tar
     try {
         temporary_ = std::make_unique<TemporaryFile>(target_);
     } catch (const std::system_error& error) {
-        throw WorkbookExportError(cannot_write(target_, error.code().message()));
+        throw WorkbookExportError(cannot_write(target_, system_error_text(error.code())));
     }
     std::error_code no_temp;
     const std::string scratch = utf8_of(std::filesystem::temp_directory_path(no_temp));
     lxw_workbook_options options{};
     options.tmpdir = no_temp || scratch.empty() ? nullptr : const_cast<char*>(scratch.c_str());
+    errno = 0;
     workbook_ = xlsx().workbook_new_opt(utf8_of(temporary_->path()).c_str(), &options);
     if (workbook_ == nullptr) {
-        throw WorkbookExportError(cannot_write(target_, xlsx().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        throw WorkbookExportError(cannot_write(target_, library_error_text(LXW_ERROR_CREATING_XLSX_FILE, errno)));
     }
 }
 
@@ -189,7 +295,7 @@ XlsxSheet XlsxWorkbook::add_sheet(const std::string& name) {
     if (sheet == nullptr) {
         throw WorkbookExportError(
             "Μη αποδεκτό όνομα φύλλου «" + name +
-            "»: " + xlsx().lxw_strerror(invalid == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : invalid));
+            "»: " + library_error_text(invalid == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : invalid, 0) + ".");
     }
     return XlsxSheet(sheet, name, *this);
 }
@@ -204,7 +310,7 @@ lxw_format* XlsxWorkbook::format(const CellStyle* style) {
     }
     lxw_format* format = xlsx().workbook_add_format(workbook_);
     if (format == nullptr) {
-        throw WorkbookExportError(cannot_write(target_, xlsx().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        throw WorkbookExportError(cannot_write(target_, library_error_text(LXW_ERROR_MEMORY_MALLOC_FAILED, 0)));
     }
     if (style->bold) {
         xlsx().format_set_bold(format);
@@ -255,26 +361,29 @@ lxw_format* XlsxWorkbook::format(const CellStyle* style) {
 
 void XlsxWorkbook::save() {
     lxw_error error = LXW_NO_ERROR;
+    int close_errno = 0;
     {
         // libxlsxwriter writes every number of the package (widths, margins, font sizes) with
         // printf while closing, so the thread's numbers must be the C locale's just then.
         const ScopedCNumericLocale c_numbers;
+        errno = 0;
         error = xlsx().workbook_close(workbook_); // frees the workbook whatever happens
+        close_errno = errno;
     }
     workbook_ = nullptr;
     if (error != LXW_NO_ERROR) {
-        throw WorkbookExportError(cannot_write(target_, xlsx().lxw_strerror(error)));
+        throw WorkbookExportError(cannot_write(target_, library_error_text(error, close_errno)));
     }
     try {
         temporary_->publish();
     } catch (const std::system_error& failed) {
-        throw WorkbookExportError(cannot_write(target_, failed.code().message()));
+        throw WorkbookExportError(cannot_write(target_, system_error_text(failed.code())));
     }
 }
 
 // --- Sheet names --------------------------------------------------------------------------------
 
-std::string unique_sheet_name(std::string_view name, const std::vector<std::string>& used) {
+std::string SheetNames::take(std::string_view name) {
     std::u32string text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toStdU32String();
     for (char32_t& c : text) {
         if (std::u32string_view(U"[]:*?/\\").find(c) != std::u32string_view::npos) {
@@ -292,19 +401,31 @@ std::string unique_sheet_name(std::string_view name, const std::vector<std::stri
         }
         return part;
     };
-    std::vector<QString> taken;
-    for (const std::string& existing : used) {
-        taken.push_back(QString::fromStdString(existing).toCaseFolded());
-    }
-    const auto is_taken = [&taken](const std::u32string& candidate) {
-        return std::find(taken.begin(), taken.end(), folded(candidate)) != taken.end();
-    };
     std::u32string candidate = cut(SHEET_NAME_LIMIT);
-    for (int number = 2; is_taken(candidate); ++number) {
-        const std::u32string suffix = U" " + QString::number(number).toStdU32String();
+    // Many programs of one category all want the same name: the numbers already handed out for
+    // it are not tried again, so naming n sheets stays linear.
+    int& number = next_number_[folded(text).toStdString()];
+    if (number == 0) {
+        number = 2;
+    }
+    while (taken_.contains(folded(candidate).toStdString())) {
+        const std::u32string suffix = U" " + QString::number(number++).toStdU32String();
         candidate = cut(SHEET_NAME_LIMIT - suffix.size()) + suffix;
     }
+    taken_.insert(folded(candidate).toStdString());
     return QString::fromStdU32String(candidate).toStdString();
+}
+
+std::string unique_sheet_name(std::string_view name, const std::vector<std::string>& used) {
+    SheetNames names;
+    for (const std::string& existing : used) {
+        names.mark_taken(existing);
+    }
+    return names.take(name);
+}
+
+void SheetNames::mark_taken(std::string_view name) {
+    taken_.insert(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString());
 }
 
 } // namespace korvel

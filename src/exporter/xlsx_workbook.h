@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct lxw_workbook;
@@ -93,6 +95,7 @@ public:
     void save();
 
 private:
+    std::shared_ptr<void> quiet_library_; // libxlsxwriter's English reports stay off stderr while it lives
     std::filesystem::path target_;
     std::unique_ptr<TemporaryFile> temporary_; // the file being written, beside the target
     lxw_workbook* workbook_ = nullptr;
@@ -106,5 +109,17 @@ inline constexpr int SHEET_NAME_LIMIT = 31;
 // case) gets " 2", " 3" and so on instead, its base cut to leave room. Characters that Excel
 // refuses in sheet names become "_".
 std::string unique_sheet_name(std::string_view name, const std::vector<std::string>& used);
+
+// The names of one workbook's sheets as they are handed out: take() gives what unique_sheet_name
+// gives for the names taken so far, in time that does not grow with their number.
+class SheetNames {
+public:
+    std::string take(std::string_view name);
+    void mark_taken(std::string_view name);
+
+private:
+    std::unordered_set<std::string> taken_;            // case-folded
+    std::unordered_map<std::string, int> next_number_; // case-folded wanted name -> next suffix to try
+};
 
 } // namespace korvel

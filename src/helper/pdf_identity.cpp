@@ -314,13 +314,11 @@ std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_page
         const std::filesystem::path image = folder_path / ("page-" + std::to_string(n) + ".png");
         std::string failure;
         const MupdfDocument::Render rendered = document.render_png(n - 1, OCR_SCALE, image, failure);
-        if (rendered == MupdfDocument::Render::TooLarge) {
-            // Past the bounds no declaration reaches: what the earlier pages gave still counts.
+        if (rendered != MupdfDocument::Render::Done) {
+            // Past the bounds no declaration reaches, or a damaged page (a broken page tree, a
+            // missing page): the PDF is unreadable from here on, and an unreadable PDF gives no
+            // identity rather than an error. What the earlier pages gave still counts.
             break;
-        }
-        if (rendered == MupdfDocument::Render::Failed) {
-            throw AutomationError("Δεν ήταν δυνατή η απόδοση της σελίδας " + std::to_string(n) +
-                                  " του PDF για αναγνώριση κειμένου: " + failure);
         }
         std::string text;
         try {

@@ -1,5 +1,6 @@
 #include "storage/stored_files.h"
 
+#include "core/system_error_text.h"
 #include "core/temporary_file.h"
 #include "storage/data_folder.h"
 #include "storage/storage_error.h"
@@ -73,7 +74,7 @@ void copy_atomically(const QString& source, const QString& target) {
     try {
         written.emplace(fs_path(target));
     } catch (const std::system_error& error) {
-        copy_failed(target, QString::fromStdString(error.code().message()));
+        copy_failed(target, QString::fromStdString(system_error_text(error.code())));
     }
     const QString temporary = QString::fromStdU16String(written->path().u16string());
     // The times as the user's file had them, before this copy reads it.
@@ -110,7 +111,7 @@ void copy_atomically(const QString& source, const QString& target) {
     try {
         written->publish();
     } catch (const std::system_error& error) {
-        copy_failed(target, QString::fromStdString(error.code().message()));
+        copy_failed(target, QString::fromStdString(system_error_text(error.code())));
     }
 }
 

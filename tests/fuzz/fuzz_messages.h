@@ -24,7 +24,9 @@ inline bool is_reader_message(const std::string& message) {
             return true;
         }
     }
-    return message.starts_with("Δεν ήταν δυνατό να ανοιχτεί το PDF: ") ||
+    // MuPDF's English reasons never follow: a damaged file and one past the bounds have their own.
+    return message == "Δεν ήταν δυνατό να ανοιχτεί το PDF: το αρχείο είναι κατεστραμμένο ή δεν είναι έγκυρο PDF." ||
+           message == "Δεν ήταν δυνατό να ανοιχτεί το PDF: το περιεχόμενό του ξεπερνά τα όρια ανάγνωσης ενός ΔΕΕ." ||
            message.starts_with("Δεν βρέθηκε το αρχείο: ");
 }
 

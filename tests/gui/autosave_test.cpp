@@ -211,4 +211,37 @@ TEST_F(AutosaveTest, AnsweringNoDiscardsTheLeftWork) {
     EXPECT_TRUE(dialogs_->shown.empty());
 }
 
+TEST_F(AutosaveTest, LeftWorkWithMoreProgramsThanADeeGivesIsRefusedBeforeAnythingChanges) {
+    type_surname(QStringLiteral("Many"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autosave_holds("Many"); }, WAIT_MS));
+    const QString leftover = autosave();
+    korvel::Json work = [&] {
+        QFile file(leftover);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return korvel::Json::parse(file.readAll().toStdString());
+    }();
+    window_.reset();
+    const korvel::Json program = work["theory_programs"][0];
+    work["theory_programs"] = korvel::Json::array();
+    for (int i = 0; i < 2000; ++i) {
+        work["theory_programs"].push_back(program);
+    }
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(work.dump()));
+    }
+
+    start_window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_->shown.empty(); }, WAIT_MS));
+    const auto& shown = dialogs_->shown.front();
+    EXPECT_EQ(shown.kind, QStringLiteral("error"));
+    EXPECT_EQ(shown.title, QStringLiteral("Επαναφορά εργασίας"));
+    EXPECT_TRUE(shown.text.endsWith(QStringLiteral("Το αρχείο δεν είναι έγκυρο έργο: έχει 2000 θεωρητικά προγράμματα "
+                                                   "(50 το πολύ).")))
+        << shown.text.toStdString();
+    EXPECT_TRUE(field("last_name")->text().isEmpty());
+    EXPECT_EQ(window_->program_count(), 1);
+}
+
 } // namespace

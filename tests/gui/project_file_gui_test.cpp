@@ -176,6 +176,21 @@ TEST_F(ProjectFileTest, RefusedFilesLeaveTheWindowUnchanged) {
     write_file(unknown_file, QByteArray::fromStdString(unknown.dump(2)));
     const QString broken_file = path("broken.dee.json");
     write_file(broken_file, QByteArrayLiteral("{\"version\": 10, \"student\": "));
+    // More programs, or more lessons in one program, than any DEE gives.
+    Json many_programs = before.to_json();
+    many_programs["theory_programs"] = Json::array();
+    for (int i = 0; i < 51; ++i) {
+        many_programs["theory_programs"].push_back(before.to_json()["theory_programs"][0]);
+    }
+    const QString many_programs_file = path("many_programs.dee.json");
+    write_file(many_programs_file, QByteArray::fromStdString(many_programs.dump()));
+    Json long_program = before.to_json();
+    Json& lessons = long_program["theory_programs"][0]["lessons"];
+    while (lessons.size() < 1001) {
+        lessons.push_back(lessons.empty() ? Json::object() : lessons[0]);
+    }
+    const QString long_program_file = path("long_program.dee.json");
+    write_file(long_program_file, QByteArray::fromStdString(long_program.dump()));
 
     struct Case {
         QString file;
@@ -185,6 +200,10 @@ TEST_F(ProjectFileTest, RefusedFilesLeaveTheWindowUnchanged) {
         {unknown_file, QStringLiteral("Το έργο περιέχει άγνωστο είδος εκπαίδευσης: ερασιτεχνικη  β")},
         {broken_file, QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ")},
         {path("missing.dee.json"), QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ")},
+        {many_programs_file, QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: Το αρχείο δεν είναι έγκυρο έργο: έχει "
+                                            "51 θεωρητικά προγράμματα (50 το πολύ).")},
+        {long_program_file, QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: Το αρχείο δεν είναι έγκυρο έργο: το "
+                                           "θεωρητικό πρόγραμμα 1 έχει 1001 μαθήματα (1000 το πολύ).")},
     };
     for (const Case& c : cases) {
         dialogs_->answer_path(c.file);

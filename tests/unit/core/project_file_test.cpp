@@ -1,10 +1,12 @@
 #include "core/catalogue.h"
 #include "core/project_assembly.h"
 #include "core/project_file.h"
+#include "unit/large_project_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korvel;
@@ -190,7 +192,9 @@ TEST(ProjectFile, RefusesDamagedFilesWithAGreekMessageAndLeavesThemAlone) {
         (void)load_project(dir.filePath(QStringLiteral("missing.dee.json")));
         ADD_FAILURE();
     } catch (const ProjectFileError& error) {
-        EXPECT_NE(std::string(error.what()).find("Δεν ήταν δυνατή η ανάγνωση του αρχείου: "), std::string::npos);
+        // The system's reason, in Greek.
+        EXPECT_EQ(std::string(error.what()),
+                  "Δεν ήταν δυνατή η ανάγνωση του αρχείου: δεν υπάρχει τέτοιο αρχείο ή φάκελος");
     }
     // A registry in an older shape is its reader's business, not a reason to refuse the file.
     write_all(dir.filePath(QStringLiteral("registry")), R"({"generated_documents": {"theory": {"path": "x"}}})");
@@ -255,4 +259,54 @@ TEST(ProjectFile, UnknownTrainingCategoriesAreCheckedExactly) {
     EXPECT_EQ(unknown_training_categories(Json::parse(R"({"training_category": "Παλιό"})"), catalogue),
               std::vector<std::string>{"Παλιό"});
     EXPECT_TRUE(unknown_training_categories(Json::object(), catalogue).empty());
+}
+
+TEST(ProjectFile, MoreProgramsOrLessonsThanADeeGivesAreRefusedWithTheirCount) {
+    using test::sized_project;
+    EXPECT_NO_THROW((void)read_project_text(sized_project({MAX_PROJECT_PROGRAMS, 2}).dump()));
+    EXPECT_NO_THROW((void)read_project_text(sized_project({2, MAX_PROGRAM_LESSONS}).dump()));
+
+    const auto with = [](const std::function<void(Json&)>& change) {
+        Json project = sized_project({2, 2});
+        change(project);
+        return project;
+    };
+    const auto repeated = [](const Json& item, std::size_t count) {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < count; ++i) {
+            list.push_back(item);
+        }
+        return list;
+    };
+    const struct {
+        const char* name;
+        Json project;
+        const char* message;
+    } cases[] = {
+        {"theory programs", sized_project({51, 1}), "έχει 51 θεωρητικά προγράμματα (50 το πολύ)"},
+        {"a million programs", with([&](Json& p) { p["theory_programs"] = repeated(Json::object(), 1000000); }),
+         "έχει 1000000 θεωρητικά προγράμματα"},
+        {"practice programs", with([&](Json& p) { p["practice_programs"] = repeated(p["practice_programs"][0], 51); }),
+         "έχει 51 προγράμματα πρακτικών"},
+        {"entries", with([&](Json& p) { p["protocol_entries"] = repeated(Json::object(), 60); }), "έχει 60 πρωτόκολλα"},
+        {"student entries", with([&](Json& p) { p["student"]["protocol_entries"] = repeated(Json::object(), 51); }),
+         "ο υποψήφιος έχει 51 πρωτόκολλα"},
+        {"top lessons", sized_project({1, 1001}), "έχει 1001 θεωρητικά μαθήματα (1000 το πολύ)"},
+        {"program lessons", with([&](Json& p) { p["theory_programs"][1]["lessons"] = repeated(Json::object(), 1001); }),
+         "το θεωρητικό πρόγραμμα 2 έχει 1001 μαθήματα (1000 το πολύ)"},
+        {"practice lessons",
+         with([&](Json& p) { p["practice_programs"][0]["lessons"] = repeated(Json::object(), 100000); }),
+         "το πρόγραμμα πρακτικών 1 έχει 100000 μαθήματα"},
+        {"flat practice lessons", with([&](Json& p) { p["practice_lessons"] = repeated(Json::object(), 50001); }),
+         "έχει 50001 πρακτικά μαθήματα (50000 το πολύ)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)read_project_text(c.project.dump());
+            ADD_FAILURE() << c.name;
+        } catch (const ProjectFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind("Το αρχείο δεν είναι έγκυρο έργο: ", 0), 0u) << error.what();
+        }
+    }
 }

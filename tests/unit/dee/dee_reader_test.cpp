@@ -275,8 +275,8 @@ TEST_F(DeeReaderTest, everyFailureHasItsMessage) {
 
     const auto text_file = failure(path("text_file.pdf"));
     ASSERT_TRUE(text_file);
-    EXPECT_TRUE(text_file->starts_with(CANNOT_OPEN)) << *text_file;
-    EXPECT_GT(text_file->size(), CANNOT_OPEN.size()) << "MuPDF's own words follow";
+    // MuPDF's own reason is English: the user is told in Greek that the file is damaged.
+    EXPECT_EQ(*text_file, CANNOT_OPEN + "το αρχείο είναι κατεστραμμένο ή δεν είναι έγκυρο PDF.");
 
     // Damaged files: MuPDF repairs what it can; whatever it makes of them, the answer is the
     // card's own data or one of the reader's messages.

@@ -1,3 +1,4 @@
+#include "core/practice_rules.h"
 #include "exporter/document_project.h"
 #include "greek_locale.h"
 
@@ -86,7 +87,9 @@ TEST(DocumentProject, PracticeNarrowingKeepsTheTheoryFields) {
     EXPECT_EQ(doc.student.protocol_number, "222/2024");
     EXPECT_EQ(doc.training_category, "ΜΟΤΟ Α1");
     EXPECT_EQ(doc.default_instructor, "Α / Νίκου"); // kept from the project
-    EXPECT_EQ(doc.theory_programs.size(), 2u);
+    // Of the theory programs, the one its rows are checked against (its protocol's).
+    ASSERT_EQ(doc.theory_programs.size(), 1u);
+    EXPECT_EQ(doc.theory_programs[0].protocol_number, "222/2024");
     EXPECT_EQ(doc.lessons.size(), 1u);
     ASSERT_EQ(doc.practice_programs.size(), 1u);
     ASSERT_EQ(doc.practice_lessons.size(), 1u); // the flat list is not added to stored programs
@@ -284,4 +287,77 @@ TEST(DocumentProject, SafeTextCleansAnyValue) {
     EXPECT_EQ(safe_value_text(Json(0)), "");
     EXPECT_EQ(safe_value_text(Json(12)), "12");
     EXPECT_EQ(safe_value_text(Json(" x ")), "x");
+}
+
+TEST(DocumentProject, APracticeDocumentIsCheckedAsTheWholeProjectWouldCheckIt) {
+    // Theory of 111 (Β) ends on 10/05, of 222 (ΜΟΤΟ) on 20/05; the practice of 333 has no theory
+    // program of its own, so its rows meet their theory end through their category family.
+    const auto theory = [](std::string protocol, std::string category, std::string date) {
+        TheoryLesson lesson = theory_row(std::move(date));
+        lesson.start = "10:00";
+        lesson.end = "10:45";
+        return TheoryProgram::make(std::move(protocol), "", "", std::move(category), "", true, {lesson});
+    };
+    const auto practice = [](std::string protocol, std::vector<std::pair<std::string, std::string>> rows) {
+        PracticeProgram program;
+        program.protocol_number = std::move(protocol);
+        for (auto& [date, category] : rows) {
+            program.lessons.push_back({date, "ΙΚΑ-1", category, "Γ", "1", "09:00", "09:45"});
+        }
+        return program;
+    };
+    Project project;
+    project.student.issue_date = "01/01/2024";
+    project.theory_programs = {theory("111/2024", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "10/05/2025"),
+                               theory("222/2024", "ΜΟΤΟ Α1", "20/05/2025"),
+                               theory("444/2024", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ C", "30/05/2025")};
+    project.practice_programs = {practice("111/2024", {{"09/05/2025", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}}),
+                                 practice("222/2024", {{"15/05/2025", "ΜΟΤΟ Α1"}, {"25/05/2025", "ΜΟΤΟ Α1"}}),
+                                 practice("333/2024", {{"12/05/2025", "ΜΟΤΟ Α2"}, {"09/05/2025", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β"}}),
+                                 practice("555/2024", {{"01/06/2025", "ΕΠΑΓΓΕΛΜΑΤΙΚΗ D"}})};
+    for (const DocumentProject& doc : practice_document_projects(project)) {
+        SCOPED_TRACE(doc.student.protocol_number);
+        DocumentProject whole = doc;
+        whole.theory_programs = project.theory_programs;
+        EXPECT_EQ(validate_practice_project(doc, true), validate_practice_project(whole, true));
+    }
+    // The rows before their theory end are found: 111's, 222's first, both of 333's.
+    std::size_t findings = 0;
+    for (const DocumentProject& doc : practice_document_projects(project)) {
+        for (const std::string& message : validate_practice_project(doc, true)) {
+            findings += message.find("μετά το τελευταίο θεωρητικό") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(findings, 4u);
+}
+
+TEST(DocumentProject, AllDocumentsTogetherAreAsLargeAsTheProject) {
+    // Each program's document holds that program alone: n documents of a project of n programs
+    // hold n programs, not n times n (which made every command quadratic in the programs).
+    Project project;
+    for (int i = 0; i < 300; ++i) {
+        const std::string protocol = std::to_string(1000 + i) + "/2025";
+        project.theory_programs.push_back(
+            TheoryProgram::make(protocol, "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, {theory_row("01/02/2025")}));
+        project.protocol_entries.push_back({protocol, "Β", ""});
+        PracticeProgram program;
+        program.protocol_number = protocol;
+        program.lessons = {practice_row("1")};
+        project.practice_programs.push_back(program);
+        project.practice_lessons.push_back({practice_row("1"), protocol, "Β", ""});
+    }
+    project.student.protocol_entries = project.protocol_entries;
+    std::size_t theory_held = 0;
+    std::size_t practice_held = 0;
+    std::size_t entries_held = 0;
+    for (const auto& docs : {theory_document_projects(project), practice_document_projects(project)}) {
+        for (const DocumentProject& doc : docs) {
+            theory_held += doc.theory_programs.size();
+            practice_held += doc.practice_programs.size() + doc.practice_lessons.size();
+            entries_held += doc.protocol_entries.size() + doc.student.protocol_entries.size();
+        }
+    }
+    EXPECT_EQ(theory_held, 300u + 300u); // its own in a theory document, its protocol's in a practice one
+    EXPECT_EQ(practice_held, 300u * 2);  // a practice document's program and its flat rows
+    EXPECT_EQ(entries_held, 600u * 2);   // one entry each, at the top and in the candidate
 }

@@ -482,6 +482,9 @@ TEST_F(WorkbookTest, SheetNamesAreCutToExcelsLimitAndNumberedWhenRepeated) {
     const std::vector<Case> cases = {
         {false, {"Β", "Β"}, {"Θεωρία Β", "Θεωρία Β 2"}},
         {false, {"Β", "Β", "Β"}, {"Θεωρία Β", "Θεωρία Β 2", "Θεωρία Β 3"}},
+        // A number already taken by another category's own name is skipped, in either order.
+        {false, {"Β 2", "Β", "Β"}, {"Θεωρία Β 2", "Θεωρία Β", "Θεωρία Β 3"}},
+        {false, {"Β", "Β", "Β 2"}, {"Θεωρία Β", "Θεωρία Β 2", "Θεωρία Β 2 2"}},
         {false, {long_category.toStdString(), long_category.toStdString()}, {cut31, cut29 + " 2"}},
         {false, {"", ""}, {"Πρόγραμμα 1", "Πρόγραμμα 2"}},
         {false, {"", "Α1"}, {"Πρόγραμμα 1", "Θεωρία Α1"}},

@@ -145,7 +145,14 @@ TEST_F(StoredFiles, FailedCopyKeepsThePreviousCopyAndLeavesNoTemporaryFile) {
     {
         // The disk fills up half-way through the copy.
         const test::FileSizeLimit full(20);
-        EXPECT_THROW(store_generated_pdf(source, "theory", "ΚΩΔ"), StorageError);
+        try {
+            store_generated_pdf(source, "theory", "ΚΩΔ");
+            ADD_FAILURE() << "stored past the limit";
+        } catch (const StorageError& error) {
+            // The system's reason in Greek, not its English text.
+            EXPECT_TRUE(std::string(error.what()).ends_with(": το αρχείο ξεπερνά το μέγιστο μέγεθος που επιτρέπεται"))
+                << error.what();
+        }
     }
     EXPECT_EQ(read_file(stored), "%PDF-1.7 first");
     EXPECT_EQ(QDir(generated_documents_dir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
