@@ -13,4 +13,6 @@ build() {
     cmake_package -DHB_BUILD_SUBSET=ON -DHB_HAVE_FREETYPE=ON -DHB_BUILD_UTILS=OFF \
         -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF \
         -DHB_HAVE_GRAPHITE2=OFF -DHB_BUILD_TESTS=OFF
+    # HarfBuzz 6.0 installs the subset DLL only together with its utilities.
+    install -m 644 "$build/libharfbuzz-subset.dll" "$prefix/bin/"
 }
