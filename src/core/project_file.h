@@ -17,6 +17,7 @@
 // the file's author meant by them at the next save. The registry under `generated_documents`
 // is read leniently by its own reader and is not checked here.
 
+#include "core/json_file.h"
 #include "core/records.h"
 
 #include <QString>
@@ -42,6 +43,9 @@ void save_project(const QString& path, const Project& project);
 Json read_project_file(const QString& path);
 // The same checks on a project file's bytes. Throws ProjectFileError.
 Json read_project_text(std::string_view bytes);
+// The same checks on a file already read with read_bounded_file (whose problems get the same
+// messages as read_project_file's). Throws ProjectFileError.
+Json read_project_bytes(const FileBytes& file);
 // Reads a project file into the record. Throws ProjectFileError.
 Project load_project(const QString& path);
 
