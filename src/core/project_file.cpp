@@ -161,6 +161,16 @@ Json read_project_text(std::string_view bytes) {
     return checked_project(parse_json_file_bytes(bytes));
 }
 
+Json read_project_bytes(const FileBytes& file) {
+    if (file.problem != JsonFileRead::NONE) {
+        JsonFileRead read;
+        read.problem = file.problem;
+        read.detail = file.detail;
+        return checked_project(read);
+    }
+    return checked_project(parse_json_file_bytes(file.bytes));
+}
+
 Project load_project(const QString& path) {
     return Project::from_json(read_project_file(path));
 }

@@ -20,6 +20,7 @@
 // Refused as well, before anything else is made of it: a file with more programs or lessons
 // than a DEE can give (the bounds below), with a message that names the count.
 
+#include "core/json_file.h"
 #include "core/records.h"
 
 #include <QString>
@@ -54,6 +55,9 @@ void save_project(const QString& path, const Project& project);
 Json read_project_file(const QString& path);
 // The same checks on a project file's bytes. Throws ProjectFileError.
 Json read_project_text(std::string_view bytes);
+// The same checks on a file already read with read_bounded_file (whose problems get the same
+// messages as read_project_file's). Throws ProjectFileError.
+Json read_project_bytes(const FileBytes& file);
 // Reads a project file into the record. Throws ProjectFileError.
 Project load_project(const QString& path);
 

@@ -1,5 +1,6 @@
 #include "helper/page_text.h"
 
+#include "core/text_fold.h"
 #include "helper/webdriver/element.h"
 #include "helper/webdriver/errors.h"
 
@@ -9,17 +10,7 @@
 namespace korvel::helper {
 
 std::string fold_text(std::string_view text) {
-    const QString decomposed =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).normalized(QString::NormalizationForm_D);
-    QString kept;
-    kept.reserve(decomposed.size());
-    for (const uint value : decomposed.toUcs4()) {
-        const char32_t code = value;
-        if (QChar::category(code) != QChar::Mark_NonSpacing) {
-            kept.append(QString::fromUcs4(&code, 1));
-        }
-    }
-    return kept.toUpper().simplified().toStdString();
+    return korvel::fold_text(text);
 }
 
 std::string compact_text(std::string_view text) {

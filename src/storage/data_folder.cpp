@@ -41,6 +41,10 @@ QString generated_documents_dir() {
     return made(documents_dir() + QStringLiteral("/generated"));
 }
 
+QString register_index_dir() {
+    return made(app_data_dir() + QStringLiteral("/register"));
+}
+
 QString settings_path() {
     return app_data_dir() + QStringLiteral("/settings.json");
 }

@@ -15,6 +15,8 @@ QString app_data_dir();
 QString documents_dir();
 // <data folder>/documents/generated: stored copies of the generated declarations.
 QString generated_documents_dir();
+// <data folder>/register: the school register's index, one database per folder of projects.
+QString register_index_dir();
 // <data folder>/settings.json
 QString settings_path();
 

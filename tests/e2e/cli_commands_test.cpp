@@ -30,9 +30,9 @@ TEST(CliCommands, usageListsEveryCommandIncludingTheHelpers) {
         const CliRun run = korvel::test::run_cli(args);
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Χρήση: korvel-cli ΕΝΤΟΛΗ [ορίσματα]\nΕντολές: certify export-practice "
+        EXPECT_NE(run.err.find("Χρήση: korvel-cli ΕΝΤΟΛΗ [ορίσματα]\nΕντολές: certify conflicts export-practice "
                                "export-practice-xlsx export-theory export-xlsx fingerprint identity read-dee "
-                               "validate\n"),
+                               "register validate\n"),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(run.err.find("Άγνωστη εντολή: no-such-command") != std::string::npos, !args.isEmpty()) << run.err;
@@ -59,9 +59,9 @@ TEST(CliCommands, readDeeLoadsNoneOfTheHelpersLibraries) {
     EXPECT_NE(read.out.find("\"last_name\": \"ΠΑΠΑΔΟΠΟΥΛΟΣ\""), std::string::npos) << read.out;
     // MuPDF is not linked but loaded with the first document.
     EXPECT_NE(read.err.find("file=libkorvel_mupdf.so [0];  dynamically loaded by"), std::string::npos) << read.err;
-    for (const char* library :
-         {"libcurl", "libtesseract", "liblept", "libsodium", "libQt6Gui", "libQt6Widgets", "korvel_cli_helper",
-          "libharfbuzz-subset", "libxlsxwriter", "libkorvel_ocr", "libkorvel_http", "libQt6Core", "korvel_cli_project"}) {
+    for (const char* library : {"libcurl", "libtesseract", "liblept", "libsodium", "libQt6Gui", "libQt6Widgets",
+                                "korvel_cli_helper", "libharfbuzz-subset", "libxlsxwriter", "libkorvel_ocr",
+                                "libkorvel_http", "libQt6Core", "korvel_cli_project"}) {
         EXPECT_EQ(read.err.find(library), std::string::npos) << library << " was loaded";
     }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+// The register of a folder for korvel-cli's register and conflicts commands: the same index in
+// the data folder that the lesson book's register window keeps, brought up to date first.
+
+#include "storage/register_index.h"
+
+#include <string>
+
+namespace korvel::cli {
+
+// Throws InputError when the folder cannot be listed.
+RegisterRefresh refresh_register_folder(const std::string& folder);
+
+} // namespace korvel::cli

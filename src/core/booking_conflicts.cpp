@@ -1,0 +1,185 @@
+#include "core/booking_conflicts.h"
+
+#include "core/date_time.h"
+#include "core/practice_rules.h"
+#include "core/text_fold.h"
+#include "core/text_trim.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+std::string label_of(std::string_view protocol_number, std::string_view requested_category) {
+    const std::string_view protocol = trim_view(protocol_number);
+    const std::string_view category = trim_view(requested_category);
+    std::string label(protocol);
+    if (!protocol.empty() && !category.empty()) {
+        label += " - ";
+    }
+    label += category;
+    return label;
+}
+
+std::string times(const Booking& booking) {
+    return format_time(booking.start) + "-" + format_time(booking.end);
+}
+
+std::string day_text(const Booking& booking) {
+    return format_date(QDate::fromJulianDay(booking.day));
+}
+
+// "ο εκπαιδευτής «…» και το όχημα «…»", in the words of the row it is said of.
+std::string shared_text(const BookingConflict& conflict) {
+    std::string text;
+    if (conflict.instructor) {
+        text = "ο εκπαιδευτής «" + conflict.own->instructor + "»";
+    }
+    if (conflict.vehicle) {
+        text += (text.empty() ? "" : " και ") + std::string("το όχημα «") + conflict.own->vehicle + "»";
+    }
+    return text;
+}
+
+} // namespace
+
+std::string candidate_name(const Student& student, std::string_view fallback) {
+    std::string name = student.last_name;
+    if (!name.empty() && !student.first_name.empty()) {
+        name += " ";
+    }
+    name += student.first_name;
+    return name.empty() ? std::string(fallback) : name;
+}
+
+std::vector<Booking> practice_bookings(const Project& project, std::string_view source,
+                                       std::string_view fallback_name) {
+    std::vector<Booking> bookings;
+    const std::string candidate = candidate_name(project.student, fallback_name);
+    int number = 0;
+    for (const FlatPracticeLesson& row : flatten_practice_programs(project)) {
+        ++number;
+        const PracticeLesson& lesson = row.lesson;
+        const auto date = parse_schedule_date(lesson.date);
+        const auto start = date ? parse_schedule_time(lesson.start) : std::nullopt;
+        const auto end = start ? parse_schedule_time(lesson.end) : std::nullopt;
+        if (!end || *end <= *start) {
+            continue;
+        }
+        Booking booking;
+        booking.source = std::string(source);
+        booking.candidate = candidate;
+        booking.label = label_of(row.protocol_number, row.requested_category);
+        booking.row = number;
+        booking.day = date->toJulianDay();
+        booking.start = *start;
+        booking.end = *end;
+        booking.instructor = std::string(trim_view(lesson.instructor));
+        booking.vehicle = std::string(trim_view(lesson.vehicle));
+        booking.instructor_key = case_fold_key(booking.instructor);
+        booking.vehicle_key = case_fold_key(booking.vehicle);
+        bookings.push_back(std::move(booking));
+    }
+    return bookings;
+}
+
+bool bookings_clash(const Booking& a, const Booking& b, bool* instructor, bool* vehicle) {
+    if (a.day != b.day || !(a.start < b.end && b.start < a.end)) {
+        return false;
+    }
+    const bool same_instructor = !a.instructor_key.empty() && a.instructor_key == b.instructor_key;
+    const bool same_vehicle = !a.vehicle_key.empty() && a.vehicle_key == b.vehicle_key;
+    if (instructor != nullptr) {
+        *instructor = same_instructor;
+    }
+    if (vehicle != nullptr) {
+        *vehicle = same_vehicle;
+    }
+    return same_instructor || same_vehicle;
+}
+
+BookingIndex::BookingIndex(std::vector<Booking> bookings) : bookings_(std::move(bookings)) {
+    for (std::size_t i = 0; i < bookings_.size(); ++i) {
+        by_day_[bookings_[i].day].push_back(i);
+    }
+    for (auto& [day, list] : by_day_) {
+        std::stable_sort(list.begin(), list.end(),
+                         [this](std::size_t a, std::size_t b) { return bookings_[a].start < bookings_[b].start; });
+    }
+}
+
+std::vector<BookingConflict> BookingIndex::conflicts_of(const std::vector<Booking>& own,
+                                                        std::string_view own_source) const {
+    std::vector<BookingConflict> found;
+    for (const Booking& mine : own) {
+        const auto day = by_day_.find(mine.day);
+        if (day == by_day_.end()) {
+            continue;
+        }
+        for (const std::size_t i : day->second) {
+            const Booking& other = bookings_[i];
+            if (other.start >= mine.end) {
+                break; // the rest start later still
+            }
+            BookingConflict conflict{&mine, &other};
+            if (other.source != own_source && bookings_clash(mine, other, &conflict.instructor, &conflict.vehicle)) {
+                found.push_back(conflict);
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<BookingConflict> BookingIndex::all_conflicts() const {
+    std::vector<qint64> days;
+    days.reserve(by_day_.size());
+    for (const auto& [day, list] : by_day_) {
+        days.push_back(day);
+    }
+    std::sort(days.begin(), days.end());
+    std::vector<BookingConflict> found;
+    for (const qint64 day : days) {
+        const std::vector<std::size_t>& list = by_day_.at(day);
+        for (std::size_t a = 0; a < list.size(); ++a) {
+            const Booking& first = bookings_[list[a]];
+            for (std::size_t b = a + 1; b < list.size(); ++b) {
+                const Booking& second = bookings_[list[b]];
+                if (second.start >= first.end) {
+                    break;
+                }
+                BookingConflict conflict{&first, &second};
+                if (first.source != second.source &&
+                    bookings_clash(first, second, &conflict.instructor, &conflict.vehicle)) {
+                    found.push_back(conflict);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+std::string conflict_message(const BookingConflict& conflict) {
+    const Booking& own = *conflict.own;
+    const Booking& other = *conflict.other;
+    return (own.label.empty() ? std::string("Πρακτικά") : own.label) + " / γραμμή " + std::to_string(own.row) +
+           ": διπλή κράτηση την " + day_text(own) + " " + times(own) + ": " + shared_text(conflict) +
+           " είναι ήδη στο πρακτικό του/της υποψηφίου/ας " + other.candidate + " (" + times(other) + ").";
+}
+
+std::string conflict_pair_text(const BookingConflict& conflict) {
+    const Booking& a = *conflict.own;
+    const Booking& b = *conflict.other;
+    std::string shared;
+    if (conflict.instructor) {
+        shared = "κοινός εκπαιδευτής «" + a.instructor + "»";
+    }
+    if (conflict.vehicle) {
+        shared += (shared.empty() ? "" : ", ") + std::string("κοινό όχημα «") + a.vehicle + "»";
+    }
+    return day_text(a) + ": " + a.candidate + " " + times(a) + " και " + b.candidate + " " + times(b) + " — " + shared;
+}
+
+} // namespace korvel

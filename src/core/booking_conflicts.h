@@ -1,0 +1,86 @@
+#pragma once
+
+// Double bookings across candidates: a practice lesson whose instructor or vehicle is already
+// in another candidate's practice lesson at an overlapping time. Theory lessons are group
+// lessons and are never compared.
+//
+// The practice window runs the check after every edit against every other project of the
+// school, so the other candidates' lessons are indexed by day once and each edit only looks up
+// the days of its own rows.
+
+#include "core/records.h"
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace korvel {
+
+// A practice lesson as the check sees it: only rows whose date and both times read and whose
+// end is after the start.
+struct Booking {
+    std::string source;    // the project file it comes from (empty for the open project)
+    std::string candidate; // surname and first name
+    std::string label;     // "protocol - category" of its program, as the practice rules name a row
+    int row = 0;           // from 1 across all programs, blank rows counted, as the practice rules count
+    qint64 day = 0;        // Julian day
+    int start = 0;         // minutes after midnight
+    int end = 0;
+    std::string instructor; // trimmed, as typed
+    std::string vehicle;
+    std::string instructor_key; // case_fold_key of the above; empty never matches
+    std::string vehicle_key;
+    bool operator==(const Booking&) const = default;
+};
+
+// The project's practice lessons that can be booked against others. `fallback_name` names the
+// candidate when the project has no name.
+std::vector<Booking> practice_bookings(const Project& project, std::string_view source,
+                                       std::string_view fallback_name = {});
+
+// The candidate's name as the register and the messages show it: surname and first name, or
+// the fallback when both are empty.
+std::string candidate_name(const Student& student, std::string_view fallback = {});
+
+struct BookingConflict {
+    const Booking* own = nullptr;
+    const Booking* other = nullptr;
+    bool instructor = false; // the same instructor
+    bool vehicle = false;    // the same vehicle
+};
+
+// Two lessons clash when they share the day, their times overlap (touching times do not) and
+// they have the same instructor or the same vehicle.
+bool bookings_clash(const Booking& a, const Booking& b, bool* instructor, bool* vehicle);
+
+class BookingIndex {
+public:
+    BookingIndex() = default;
+    explicit BookingIndex(std::vector<Booking> bookings);
+
+    const std::vector<Booking>& bookings() const { return bookings_; }
+
+    // The clashes of `own` (the open project's lessons) with every indexed lesson that does not
+    // come from `own_source`, in the order of `own`, then of the other lesson's start.
+    std::vector<BookingConflict> conflicts_of(const std::vector<Booking>& own, std::string_view own_source) const;
+
+    // Every clashing pair of indexed lessons from two different project files, each pair once,
+    // by day, then start.
+    std::vector<BookingConflict> all_conflicts() const;
+
+private:
+    std::vector<Booking> bookings_;
+    // Indexes into bookings_, each day's sorted by start.
+    std::unordered_map<qint64, std::vector<std::size_t>> by_day_;
+};
+
+// The practice window's message for a clash of one of its rows.
+std::string conflict_message(const BookingConflict& conflict);
+// One line of the register's list of clashes.
+std::string conflict_pair_text(const BookingConflict& conflict);
+
+} // namespace korvel

@@ -1,0 +1,72 @@
+#pragma once
+
+// What the school's register shows of one project file: the candidate, the protocols, how far
+// the theory and practice lessons have come, and the state of each declaration. Pure functions
+// over the record; the states of the declarations are decided where the registry lives and
+// handed in.
+
+#include "core/booking_conflicts.h"
+#include "core/json_file.h"
+#include "core/records.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvel {
+
+struct RegisterProtocol {
+    std::string protocol_number;
+    std::string requested_category;
+    bool operator==(const RegisterProtocol&) const = default;
+};
+
+// One declaration of the project: its type ("theory" or "practice"), the descriptor's category
+// (empty when the project has one document of the type and it has no category) and its state:
+// "none", "current", "stale", "certified", "uploaded", "missing" or "altered".
+struct RegisterDeclaration {
+    std::string document_type;
+    std::string category;
+    std::string state;
+    bool operator==(const RegisterDeclaration&) const = default;
+};
+
+struct RegisterSummary {
+    std::string last_name;
+    std::string first_name;
+    std::vector<RegisterProtocol> protocols;
+    int theory_dated = 0;         // theory rows whose date reads
+    int theory_required = 0;      // theory rows of all programs
+    std::string last_theory_date; // dd/MM/yyyy of the latest readable theory date, or empty
+    double practice_hours = 0;    // teaching hours of the practice lessons whose times read
+    std::vector<RegisterDeclaration> declarations;
+
+    // "111/2024 Β | 222/2024 Α1"
+    std::string protocols_text() const;
+    // "Θεωρητικά Β: τρέχουσα; Πρακτικά Β: δεν έχει δημιουργηθεί"
+    std::string declarations_text() const;
+    bool operator==(const RegisterSummary&) const = default;
+};
+
+// Everything but the declarations.
+RegisterSummary summarize_project(const Project& project);
+
+// What the register keeps of one project file: the summary and the practice lessons, or the
+// Greek reason it could not be read (the project reader's own message).
+struct RegisterFileContent {
+    std::string error;
+    RegisterSummary summary;
+    std::vector<Booking> bookings;
+};
+
+// Reads a project file's bytes (as read_bounded_file gave them) for the register; `path` names
+// the bookings' source. `declarations`, when given, fills in the states of the declarations.
+using DeclarationStates = std::function<std::vector<RegisterDeclaration>(const Project&)>;
+RegisterFileContent read_register_content(const FileBytes& file, std::string_view path,
+                                          const DeclarationStates& declarations = {});
+
+// The Greek words of a declaration state.
+std::string_view register_state_text(std::string_view state);
+
+} // namespace korvel

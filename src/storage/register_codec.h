@@ -1,0 +1,28 @@
+#pragma once
+
+// The register index's compact column texts. A re-open of a large folder decodes every row, so
+// the lists are plain separated text rather than JSON: fields end with U+001F, items with
+// U+001E (characters no typed text holds; any that do are turned into blanks when written).
+
+#include "storage/register_index.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvel {
+
+std::string encode_protocols(const std::vector<RegisterProtocol>& protocols);
+std::vector<RegisterProtocol> decode_protocols(std::string_view text);
+
+std::string encode_declarations(const std::vector<RegisterDeclaration>& declarations);
+std::vector<RegisterDeclaration> decode_declarations(std::string_view text);
+
+// Source and candidate are the file's and are not written.
+std::string encode_bookings(const std::vector<Booking>& bookings);
+std::vector<Booking> decode_bookings(std::string_view text, const std::string& source, const std::string& candidate);
+
+// Surname and first name of the file's summary, else its file name.
+std::string file_candidate_name(const RegisterFile& file);
+
+} // namespace korvel

@@ -1,0 +1,86 @@
+#pragma once
+
+// The school register's index: a cache, in the data folder, of what the register shows of every
+// project file (*.dee.json) under a folder and its subfolders. The project files stay the only
+// truth: the index is one SQLite database per folder, and a database that is missing, damaged or
+// of another schema version is deleted and built again from the files.
+//
+// One row per file, keyed by its path, with its size, modification time, content hash, the
+// summary and the practice lessons. A refresh looks at every file's size and time and reads
+// only the files that are new or differ; rows of files that are gone are dropped. A file whose
+// bytes did not change (a copy that kept them, a touch) keeps its row without being read again.
+//
+// A refresh may take seconds on a first large folder, so callers run it off the GUI thread;
+// each refresh opens its own connection, and several processes may share one database (WAL).
+
+#include "core/register_summary.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace korvel {
+
+inline constexpr int REGISTER_SCHEMA_VERSION = 1;
+
+// One project file of the register.
+struct RegisterFile {
+    std::string path; // absolute, UTF-8
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0; // nanoseconds since 1970-01-01 UTC
+    std::string sha256;           // upper-case hexadecimal
+    std::string error;            // the Greek reason the file could not be read, or empty
+    RegisterSummary summary;
+    std::vector<Booking> bookings; // source: `path`; candidate from the summary or the file name
+};
+
+struct RegisterRefresh {
+    std::vector<RegisterFile> files; // in path order
+    bool rebuilt = false;            // the database was missing, damaged or of another version
+    std::size_t read = 0;            // files read in this refresh
+    std::string folder_error;        // Greek; the folder itself could not be listed (files empty)
+    bool cancelled = false;
+};
+
+// Reads one file's bytes for the register (read_register_content with the declaration states).
+// Called from several threads at once.
+using RegisterReader = std::function<RegisterFileContent(const FileBytes& file, const std::string& path)>;
+// Files examined so far of those to read; false from the callback stops the refresh.
+using RegisterProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+class RegisterIndexError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RegisterIndex {
+public:
+    // The folder's database: <data folder>/register/<first 16 hex digits of the SHA-256 of the
+    // folder's absolute path>.sqlite.
+    static QString database_path_for(const QString& folder);
+
+    explicit RegisterIndex(QString folder, QString database_path = {});
+
+    const QString& folder() const { return folder_; }
+    const QString& database_path() const { return database_path_; }
+
+    // Brings the index up to date with the folder and gives every file's row. `cancel`, when it
+    // turns true, ends the refresh early (what was read is kept). Throws RegisterIndexError with
+    // a Greek message only when the database cannot be written even after it was built again.
+    RegisterRefresh refresh(const RegisterReader& reader, const RegisterProgress& progress = {},
+                            const std::atomic<bool>* cancel = nullptr) const;
+
+private:
+    QString folder_;
+    QString database_path_;
+};
+
+// The bookings of every file of a refresh, moved out of them, for the conflict checks.
+std::vector<Booking> take_register_bookings(std::vector<RegisterFile>& files);
+
+} // namespace korvel

@@ -1,0 +1,130 @@
+#include "storage/sqlite_database.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+namespace korvel {
+
+namespace {
+
+[[noreturn]] void fail_with(sqlite3* db, std::string_view what) {
+    throw SqliteError(std::string(what) + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+} // namespace
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(statement_);
+}
+
+void SqliteStatement::bind(int index, std::string_view text) {
+    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+        fail_with(db_, "bind");
+    }
+}
+
+void SqliteStatement::bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) {
+        fail_with(db_, "bind");
+    }
+}
+
+void SqliteStatement::bind(int index, double value) {
+    if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK) {
+        fail_with(db_, "bind");
+    }
+}
+
+bool SqliteStatement::step() {
+    const int result = sqlite3_step(statement_);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    if (result == SQLITE_DONE) {
+        return false;
+    }
+    fail_with(db_, "step");
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+std::string SqliteStatement::text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return bytes != nullptr ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                            : std::string();
+}
+
+std::int64_t SqliteStatement::int64(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+double SqliteStatement::real(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+SqliteDatabase::~SqliteDatabase() {
+    close();
+}
+
+void SqliteDatabase::close() {
+    if (db_ != nullptr) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void SqliteDatabase::fail(std::string_view what) const {
+    fail_with(db_, what);
+}
+
+void SqliteDatabase::open(const QString& path) {
+    close();
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+        close();
+        throw SqliteError("open: " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    execute("PRAGMA journal_mode=WAL");
+    // A cache: after a power cut the worst case is a rebuild from the files.
+    execute("PRAGMA synchronous=NORMAL");
+}
+
+void SqliteDatabase::execute(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : "error";
+        sqlite3_free(error);
+        throw SqliteError(message);
+    }
+}
+
+SqliteStatement SqliteDatabase::prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        fail("prepare");
+    }
+    return SqliteStatement(db_, statement);
+}
+
+int SqliteDatabase::user_version() {
+    SqliteStatement statement = prepare("PRAGMA user_version");
+    return statement.step() ? static_cast<int>(statement.int64(0)) : 0;
+}
+
+void SqliteDatabase::set_user_version(int version) {
+    // PRAGMA takes no parameters; the number is ours, never outside text.
+    execute(("PRAGMA user_version=" + std::to_string(version)).c_str());
+}
+
+} // namespace korvel

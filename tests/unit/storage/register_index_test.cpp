@@ -1,0 +1,229 @@
+// The register's index over a folder of project files: the listing with unreadable files and
+// their reasons, files renamed, deleted and changed, reading only what changed, and a database
+// that is deleted, damaged or of another version built again from the files.
+#include "core/project_file.h"
+#include "storage/register_index.h"
+#include "storage/sqlite_database.h"
+#include "unit/storage/storage_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+using namespace korvel;
+
+namespace {
+
+Project candidate(const std::string& last, const std::string& first, const std::string& protocol,
+                  const std::string& instructor = "Γεώργιος Νίκου") {
+    Project project;
+    project.student.last_name = last;
+    project.student.first_name = first;
+    TheoryLesson theory;
+    theory.date = "03/02/2025";
+    theory.start = "08:00";
+    theory.end = "08:45";
+    TheoryLesson undated;
+    project.theory_programs.push_back(
+        TheoryProgram::make(protocol, "B", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, {theory, theory, undated}));
+    PracticeProgram program;
+    program.protocol_number = protocol;
+    program.requested_category = "B";
+    PracticeLesson lesson;
+    lesson.date = "10/03/2025";
+    lesson.start = "10:00";
+    lesson.end = "11:30";
+    lesson.instructor = instructor;
+    lesson.vehicle = "ΙΡΧ-1234";
+    lesson.category = "ΕΡΑΣΙΤΕΧΝΙΚΗ Β";
+    program.lessons = {lesson};
+    project.practice_programs.push_back(program);
+    return project;
+}
+
+class RegisterIndexTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        QDir(folder.path()).mkpath(QStringLiteral("2025/Μάρτιος"));
+        save_project(path("a.dee.json"), candidate("Παπαδοπούλου", "Ελένη", "111/2025"));
+        save_project(path("2025/b.dee.json"), candidate("Γεωργίου", "Νίκος", "222/2025"));
+        save_project(path("2025/Μάρτιος/c.dee.json"), candidate("Αλεξίου", "Μαρία", "333/2025"));
+        write_file(path("2025/broken.dee.json"), QByteArrayLiteral("{\"student\": "));
+        write_file(path("bom.dee.json"), QByteArrayLiteral("\xEF\xBB\xBF{}"));
+        write_file(path("notes.json"), QByteArrayLiteral("{}")); // not a project file name
+    }
+
+    QString path(const QString& relative) const { return QDir(folder.path()).filePath(relative); }
+    std::string key(const QString& relative) const {
+        return QDir(folder.path()).absoluteFilePath(relative).toStdString();
+    }
+
+    RegisterRefresh refresh(const std::atomic<bool>* cancel = nullptr) {
+        return RegisterIndex(folder.path())
+            .refresh([](const FileBytes& file, const std::string& p) { return read_register_content(file, p); }, {},
+                     cancel);
+    }
+
+    static const RegisterFile* find(const RegisterRefresh& r, const std::string& p) {
+        const auto it =
+            std::find_if(r.files.begin(), r.files.end(), [&](const RegisterFile& f) { return f.path == p; });
+        return it == r.files.end() ? nullptr : &*it;
+    }
+
+    static std::vector<std::string> names(const RegisterRefresh& r) {
+        std::vector<std::string> result;
+        for (const RegisterFile& f : r.files) {
+            result.push_back(QFileInfo(QString::fromStdString(f.path)).fileName().toStdString());
+        }
+        return result;
+    }
+
+    // Moves the file's time on, so that a rewrite within the same clock tick still shows.
+    void touch_later(const QString& p) {
+        QFile file(p);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QFileInfo(p).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(RegisterIndexTest, ListsEveryProjectFileInSubfoldersWithSummaryAndUnreadableReasons) {
+    const RegisterRefresh r = refresh();
+    EXPECT_TRUE(r.rebuilt); // there was no database yet
+    EXPECT_EQ(r.read, 5u);
+    EXPECT_EQ(names(r),
+              (std::vector<std::string>{"b.dee.json", "broken.dee.json", "c.dee.json", "a.dee.json", "bom.dee.json"}));
+
+    const RegisterFile* a = find(r, key("a.dee.json"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->error, "");
+    EXPECT_EQ(a->summary.last_name, "Παπαδοπούλου");
+    EXPECT_EQ(a->summary.protocols_text(), "111/2025 B");
+    EXPECT_EQ(a->summary.theory_dated, 2);
+    EXPECT_EQ(a->summary.theory_required, 3);
+    EXPECT_EQ(a->summary.last_theory_date, "03/02/2025");
+    EXPECT_DOUBLE_EQ(a->summary.practice_hours, 2.0);
+    EXPECT_EQ(a->sha256.size(), 64u);
+    EXPECT_EQ(a->size, QFileInfo(path("a.dee.json")).size());
+    ASSERT_EQ(a->bookings.size(), 1u);
+    EXPECT_EQ(a->bookings[0].candidate, "Παπαδοπούλου Ελένη");
+    EXPECT_EQ(a->bookings[0].source, a->path);
+    // Case-folded: the final sigma folds to σ, so "ΓΕΩΡΓΙΟΣ" and "Γεώργιος" meet.
+    EXPECT_EQ(a->bookings[0].instructor_key, "γεώργιοσ νίκου");
+
+    // The project reader's own Greek reasons, never a hidden file.
+    const RegisterFile* broken = find(r, key("2025/broken.dee.json"));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->error.rfind("Το αρχείο δεν είναι έγκυρο JSON (σφάλμα στο byte ", 0), 0u) << broken->error;
+    const RegisterFile* bom = find(r, key("bom.dee.json"));
+    ASSERT_NE(bom, nullptr);
+    EXPECT_EQ(bom->error, "Το αρχείο δεν είναι έγκυρο JSON: αρχίζει με σήμανση BOM.");
+}
+
+TEST_F(RegisterIndexTest, ReopenReadsNothingThenOnlyChangedNewAndRenamedFilesAndDropsDeletedOnes) {
+    refresh();
+    const RegisterRefresh unchanged = refresh();
+    EXPECT_FALSE(unchanged.rebuilt);
+    EXPECT_EQ(unchanged.read, 0u);
+    ASSERT_EQ(unchanged.files.size(), 5u);
+    // Rows come back from the database as they went in.
+    ASSERT_NE(find(unchanged, key("2025/b.dee.json")), nullptr);
+    EXPECT_EQ(find(unchanged, key("2025/b.dee.json"))->bookings.size(), 1u);
+    EXPECT_EQ(find(unchanged, key("2025/b.dee.json"))->bookings[0].candidate, "Γεωργίου Νίκος");
+
+    save_project(path("2025/b.dee.json"), candidate("Γεωργίου", "Νικόλαος", "222/2025"));
+    touch_later(path("2025/b.dee.json"));
+    ASSERT_TRUE(QFile::rename(path("2025/Μάρτιος/c.dee.json"), path("2025/Μάρτιος/c2.dee.json")));
+    ASSERT_TRUE(QFile::remove(path("bom.dee.json")));
+    // The damaged file mended: it now reads.
+    save_project(path("2025/broken.dee.json"), candidate("Δημητρίου", "Άννα", "444/2025"));
+    touch_later(path("2025/broken.dee.json"));
+    // Same bytes, new time: hashed but its row is kept.
+    touch_later(path("a.dee.json"));
+
+    const RegisterRefresh changed = refresh();
+    EXPECT_EQ(changed.read, 4u); // b, broken, c2, a (hashed only)
+    EXPECT_EQ(names(changed), (std::vector<std::string>{"b.dee.json", "broken.dee.json", "c2.dee.json", "a.dee.json"}));
+    EXPECT_EQ(find(changed, key("2025/b.dee.json"))->summary.first_name, "Νικόλαος");
+    EXPECT_EQ(find(changed, key("2025/broken.dee.json"))->error, "");
+    EXPECT_EQ(find(changed, key("2025/broken.dee.json"))->summary.last_name, "Δημητρίου");
+    EXPECT_EQ(find(changed, key("2025/Μάρτιος/c2.dee.json"))->summary.last_name, "Αλεξίου");
+    EXPECT_EQ(find(changed, key("a.dee.json"))->summary.last_name, "Παπαδοπούλου");
+
+    // And the database holds exactly that: nothing is read on the next open.
+    const RegisterRefresh again = refresh();
+    EXPECT_EQ(again.read, 0u);
+    EXPECT_EQ(names(again), names(changed));
+    EXPECT_EQ(find(again, key("2025/b.dee.json"))->summary.first_name, "Νικόλαος");
+}
+
+TEST_F(RegisterIndexTest, DeletedDamagedOrOtherVersionDatabaseIsBuiltAgainFromTheFiles) {
+    const RegisterRefresh first = refresh();
+    const QString database = RegisterIndex::database_path_for(folder.path());
+    ASSERT_TRUE(QFileInfo::exists(database));
+    EXPECT_TRUE(database.startsWith(app_data_dir() + QStringLiteral("/register/")));
+
+    const auto rebuilt_equal = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const RegisterRefresh r = refresh();
+        EXPECT_TRUE(r.rebuilt);
+        EXPECT_EQ(r.read, 5u);
+        EXPECT_EQ(names(r), names(first));
+        EXPECT_EQ(find(r, key("a.dee.json"))->summary, find(first, key("a.dee.json"))->summary);
+        EXPECT_FALSE(refresh().rebuilt);
+    };
+
+    ASSERT_TRUE(QFile::remove(database));
+    QFile::remove(database + QStringLiteral("-wal"));
+    QFile::remove(database + QStringLiteral("-shm"));
+    rebuilt_equal("deleted");
+
+    QFile::remove(database + QStringLiteral("-wal"));
+    QFile::remove(database + QStringLiteral("-shm"));
+    write_file(database, QByteArray(8192, '\x5a'));
+    rebuilt_equal("garbage bytes");
+
+    {
+        SqliteDatabase db;
+        db.open(database);
+        db.set_user_version(REGISTER_SCHEMA_VERSION + 1);
+    }
+    rebuilt_equal("another schema version");
+}
+
+TEST_F(RegisterIndexTest, HostileNamesReachTheDatabaseOnlyAsValues) {
+    // A file name written like SQL stays a name.
+    const QString odd = QStringLiteral("x'); DROP TABLE files; --.dee.json");
+    save_project(path(odd), candidate("Ο'Νιλ", "Τζον", "555/2025"));
+    refresh();
+    const RegisterRefresh r = refresh();
+    EXPECT_EQ(r.read, 0u);
+    ASSERT_NE(find(r, key(odd)), nullptr);
+    EXPECT_EQ(find(r, key(odd))->summary.last_name, "Ο'Νιλ");
+}
+
+TEST_F(RegisterIndexTest, MissingFolderIsNamedAndACancelledRefreshListsNothing) {
+    const RegisterRefresh missing =
+        RegisterIndex(path("nowhere")).refresh([](const FileBytes& file, const std::string& p) {
+            return read_register_content(file, p);
+        });
+    EXPECT_EQ(missing.folder_error,
+              "Ο φάκελος έργων δεν βρέθηκε: " + QDir::toNativeSeparators(path("nowhere")).toStdString());
+    EXPECT_TRUE(missing.files.empty());
+
+    const std::atomic<bool> cancel{true};
+    const RegisterRefresh cancelled = refresh(&cancel);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.files.empty());
+    EXPECT_EQ(refresh().files.size(), 5u);
+}
