@@ -541,9 +541,11 @@ TEST_F(CertificationRun, aServiceThatDoesNotAnswerIsNamedWithinSeconds) {
         const auto ended = std::chrono::steady_clock::now();
         EXPECT_EQ(error, std::string(c.service) + " (" + c.origin(own) +
                              ") δεν απαντά. Ελέγξτε τη σύνδεση στο διαδίκτυο ή τις «Ρυθμίσεις υπηρεσιών…».");
-        // Seconds after the step began, where the waits it would otherwise run out are 20 s and 45 s.
+        // Well within the waits that the step would otherwise run out (20 s for the page to move on,
+        // then 45 s for the element): the run gives up a second or so after the browser does, and a
+        // connection that the stopped server leaves half-open can keep the browser loading a while.
         const std::chrono::steady_clock::time_point step(std::chrono::steady_clock::duration(last_step->load()));
-        EXPECT_LT(ended - step, 10s);
+        EXPECT_LT(ended - step, 30s);
         expect_clean_end(*run, error);
     }
 }
