@@ -158,11 +158,7 @@ void FakeServices::Impl::install_portal() {
         return portal_signed_in;
     };
 
-    portal.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        std::lock_guard lock(mutex);
-        received.portal_requests.push_back(req.target);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    // Every request the portal gets is recorded by install_failures, which owns its pre-routing.
 
     portal.Get("/driving-school-login", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex);

@@ -310,8 +310,12 @@ void FakeServices::reset() {
 }
 
 void FakeServices::Impl::install_failures(httplib::Server& server) {
-    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // A server has one pre-routing handler: the portal's record of requests lives here too.
+    server.set_pre_routing_handler([this, &server](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex);
+        if (&server == &portal) {
+            received.portal_requests.push_back(req.target);
+        }
         if (config.failing_path.empty() || req.path != config.failing_path) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
