@@ -1,6 +1,6 @@
 #pragma once
 
-// The helper's two error types. Their messages are Greek, written for the user and shown unchanged.
+// The helper's error types. Their messages are Greek, written for the user and shown unchanged.
 
 #include <stdexcept>
 
@@ -9,6 +9,25 @@ namespace korvel::helper {
 class AutomationError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A page of a government service did not load (the browser's own error page, or the service's
+// server error): the message names the service and its address.
+class ServiceUnreachable : public AutomationError {
+public:
+    using AutomationError::AutomationError;
+};
+
+// The user stopped the run; the message says so and what of the portal upload was sent.
+class RunStopped : public AutomationError {
+public:
+    using AutomationError::AutomationError;
+};
+
+// The browser went away under the run (closed by the user, or its driver ended).
+class BrowserClosed : public AutomationError {
+public:
+    using AutomationError::AutomationError;
 };
 
 class CredentialStoreError : public std::runtime_error {

@@ -29,7 +29,7 @@ Millis in_seconds(double seconds) {
 }
 
 void pause(double seconds) {
-    std::this_thread::sleep_for(in_seconds(seconds));
+    webdriver::stoppable_sleep(in_seconds(seconds));
 }
 
 std::string collapse_space(const std::string& text) {
@@ -446,6 +446,8 @@ input.style.height = '1px';
         });
     };
     bool closed = false;
+    // From here on the portal may hold the file, whatever the run learns of it.
+    attachment_submitted_ = true;
     try {
         click(*add);
         closed = modal_gone();

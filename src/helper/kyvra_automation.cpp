@@ -10,6 +10,7 @@
 #include "helper/page_text.h"
 #include "helper/webdriver/errors.h"
 #include "helper/webdriver/session.h"
+#include "helper/webdriver/wait.h"
 
 namespace korvel::helper {
 std::unique_ptr<AutomationRun> make_kyvra_automation(AutomationInputs inputs) {
@@ -68,6 +69,26 @@ AutomationResult KyvraAutomation::run() {
         }
     } run_end{*this};
 
+    // Every wait of this thread from here on sees a stop at once, and a page that did not load
+    // within a second or so.
+    const webdriver::WaitScope waits(inputs_.stop.get(), [this] { check_page_loaded(); });
+    try {
+        return run_steps();
+    } catch (const webdriver::WaitStopped&) {
+        throw RunStopped(stopped_message());
+    } catch (const RunStopped&) {
+        throw;
+    } catch (const std::exception&) {
+        // Whatever a step made of it, a browser that is no longer there is said as such.
+        if (browser_gone()) {
+            end_lost_session();
+            throw BrowserClosed("Ο browser έκλεισε πριν ολοκληρωθεί η εργασία. Ξεκινήστε την ξανά με «Έναρξη».");
+        }
+        throw;
+    }
+}
+
+AutomationResult KyvraAutomation::run_steps() {
     if (inputs_.services.certification_service.empty()) {
         inputs_.services = load_service_settings();
     }
@@ -109,6 +130,7 @@ AutomationResult KyvraAutomation::run() {
     upload_pdf();
     choose_sms();
     const std::filesystem::path verified = save_verified_pdf();
+    saved_verified_pdf_ = verified;
     if (!pro()) {
         return {driver(), verified, false, "Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε επιτυχώς."};
     }

@@ -11,6 +11,7 @@
 #include "helper/service_settings.h"
 #include "helper/webdriver/element.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -59,13 +60,17 @@ struct AutomationInputs {
     // Adds the browser's headless mode: for tests and `korvel-cli certify --headless`; users see
     // the window.
     bool headless = false;
+    // Set from any thread to stop the run at its next wait (RunStopped); nothing the user opened
+    // is closed. Empty: the run cannot be stopped.
+    std::shared_ptr<std::atomic<bool>> stop;
 };
 
 // A run as the helper window sees it, so that the window can be tested with a scripted run.
 class AutomationRun {
 public:
     virtual ~AutomationRun() = default;
-    // The result, or AutomationError (a message for the user) or a webdriver::WebDriverError.
+    // The result, or AutomationError (a message for the user; RunStopped after a stop,
+    // BrowserClosed when the browser went away) or a webdriver::WebDriverError.
     virtual AutomationResult run() = 0;
     // The browser session the run opened; empty until the browser is up. Safe from any thread.
     virtual std::shared_ptr<webdriver::Session> driver() const = 0;
@@ -99,6 +104,7 @@ private:
     using Clock = std::chrono::steady_clock;
     using Seconds = std::chrono::duration<double>;
 
+    AutomationResult run_steps();
     void report(const std::string& text) const;
     std::optional<std::string> ask(std::shared_ptr<UiPrompt> prompt) const;
     bool pro() const { return inputs_.edition.pro_build; }
@@ -110,6 +116,14 @@ private:
     std::filesystem::path active_download_directory() const;
     void cleanup_session_download_directory();
     void forget_credentials();
+
+    // How a run ends when it cannot go on: a page that did not load (checked between the polls of
+    // every wait), a stop by the user, a browser that went away.
+    void check_page_loaded();
+    std::string unreachable_message(const std::string& address) const;
+    std::string stopped_message() const;
+    bool browser_gone() const;
+    void end_lost_session();
 
     // Generic page operations.
     webdriver::Element wait_unique(Locator kind, const std::string& selector, Seconds timeout,
@@ -174,6 +188,12 @@ private:
     mutable std::mutex driver_mutex_;
     std::shared_ptr<webdriver::Session> driver_;
     std::optional<std::filesystem::path> session_download_directory_;
+    Clock::time_point last_page_check_{};
+    // What a stopped run reports of itself: the certified PDF it saved, and how far the portal
+    // upload went.
+    std::filesystem::path saved_verified_pdf_;
+    bool upload_started_ = false;
+    bool attachment_submitted_ = false;
     // Every wait of the page steps is multiplied by this. Runs keep 1; tests of failures that only
     // show after a full time-out shorten them all alike.
     double wait_scale_ = 1.0;

@@ -6,6 +6,7 @@
 #include "helper/helper_settings.h"
 #include "helper/webdriver/element.h"
 #include "helper/webdriver/session.h"
+#include "helper/webdriver/wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,11 +27,13 @@ inline constexpr const char* SCRIPT_CLICK = "arguments[0].click();";
 
 // Polls `condition` at once and then after every `interval` until it yields a value (or true) or
 // `timeout` has passed; sleeps in between, so that a wait of many minutes costs next to nothing.
-// Answers the empty value (or false) on time-out.
+// Answers the empty value (or false) on time-out. Between polls the run's own checks run (a stop,
+// a page that did not load), as in every wait of the run's thread.
 template <typename Condition>
 auto poll(Seconds timeout, Clock::duration interval, Condition&& condition) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
     while (true) {
+        webdriver::WaitScope::check_stop();
         auto result = condition();
         if (result) {
             return result;
@@ -39,7 +42,8 @@ auto poll(Seconds timeout, Clock::duration interval, Condition&& condition) {
         if (now >= deadline) {
             return decltype(result){};
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(interval, deadline - now));
+        webdriver::WaitScope::between_polls();
+        webdriver::stoppable_sleep(std::min<Clock::duration>(interval, deadline - Clock::now()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "helper/kyvra_automation.h"
 #include "helper/kyvra_automation_waits.h"
 #include "helper/webdriver/errors.h"
+#include "helper/webdriver/owned_folders.h"
 #include "helper/webdriver/session.h"
 
 #include <random>
@@ -20,6 +21,7 @@ using namespace std::chrono_literals;
 using webdriver::WebDriverError;
 
 constexpr auto PAGE_LOAD_TIMEOUT = 30s;
+const std::string SESSION_FOLDER_PREFIX = ".kyvra-session-";
 
 // Overwrites a secret's characters before letting the text go.
 void wipe(std::string& secret) {
@@ -43,18 +45,21 @@ std::string random_suffix() {
     return text;
 }
 
-
 } // namespace
 
 void KyvraAutomation::start_browser() {
     const std::filesystem::path downloads = download_directory(inputs_.edition);
     std::error_code error;
     std::filesystem::create_directories(downloads, error);
+    // A run that was killed (or whose program crashed) could not remove its folder; no run of a
+    // running program is touched.
+    webdriver::remove_abandoned_folders(downloads, SESSION_FOLDER_PREFIX);
     std::filesystem::path folder;
     for (int attempt = 0; !error && attempt < 100 && folder.empty(); ++attempt) {
-        const std::filesystem::path candidate = downloads / (".kyvra-session-" + random_suffix());
+        const std::filesystem::path candidate = downloads / (SESSION_FOLDER_PREFIX + random_suffix());
         if (std::filesystem::create_directory(candidate, error)) {
             folder = std::filesystem::absolute(candidate);
+            webdriver::mark_folder_owner(folder);
         }
     }
     if (folder.empty()) {

@@ -79,6 +79,8 @@ void KyvraAutomation::open_service() {
     if (!radio.is_selected()) {
         try {
             click(radio);
+        } catch (const ServiceUnreachable&) {
+            throw;
         } catch (const AutomationError&) {
             // A notice that would not close: its label takes the click as well.
             const std::vector<Element> labels = radio.find_elements(By::XPath, "ancestor::label[1]");
@@ -305,6 +307,8 @@ void KyvraAutomation::upload_pdf() {
                 set_upload_file(field, inputs_.pdf_path);
                 accepted = true;
                 break;
+            } catch (const ServiceUnreachable&) {
+                throw;
             } catch (const AutomationError&) {
             } catch (const webdriver::StaleElementError&) {
             }

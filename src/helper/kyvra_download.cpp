@@ -7,6 +7,7 @@
 #include "helper/kyvra_automation.h"
 #include "helper/webdriver/errors.h"
 #include "helper/webdriver/session.h"
+#include "helper/webdriver/wait.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -318,6 +319,7 @@ fs::path KyvraAutomation::wait_for_download(const Snapshot& snapshot) {
     std::map<fs::path, std::pair<std::uintmax_t, int>> stability;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(download_timeout_);
     while (true) {
+        webdriver::WaitScope::check_stop();
         std::vector<FolderEntry> files = pdf_files_in(active_download_directory());
         std::stable_sort(files.begin(), files.end(),
                          [](const FolderEntry& a, const FolderEntry& b) { return a.modified_ns > b.modified_ns; });
@@ -345,7 +347,7 @@ fs::path KyvraAutomation::wait_for_download(const Snapshot& snapshot) {
         if (now >= deadline) {
             throw AutomationError("Δεν εντοπίστηκε αυτόματα το νέο ψηφιακά βεβαιωμένο PDF.");
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(DOWNLOAD_POLL_INTERVAL, deadline - now));
+        webdriver::stoppable_sleep(std::min<Clock::duration>(DOWNLOAD_POLL_INTERVAL, deadline - now));
     }
 }
 
@@ -487,6 +489,8 @@ fs::path KyvraAutomation::save_verified_pdf() {
             report("Λήψη του νέου ψηφιακά βεβαιωμένου PDF χωρίς παράθυρο «Αποθήκευση ως»…");
             try {
                 downloaded = download_pdf_through_browser(href);
+            } catch (const ServiceUnreachable&) {
+                throw;
             } catch (const AutomationError& error) {
                 report("Η απευθείας λήψη δεν ολοκληρώθηκε (" + std::string(error.what()) +
                        "). Δοκιμή με τη ρύθμιση λήψεων του " + browser_name + "…");
@@ -498,6 +502,9 @@ fs::path KyvraAutomation::save_verified_pdf() {
             report("Λήψη του νέου ψηφιακά βεβαιωμένου PDF…");
             downloaded = wait_for_download(snapshot);
         }
+    } catch (const ServiceUnreachable&) {
+        // No file to point at: the service never got as far as offering it.
+        throw;
     } catch (const AutomationError&) {
         downloaded = ask_for_verified_pdf();
     }

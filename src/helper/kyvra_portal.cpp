@@ -32,7 +32,7 @@ Millis in_seconds(double seconds) {
 }
 
 void pause(double seconds) {
-    std::this_thread::sleep_for(in_seconds(seconds));
+    webdriver::stoppable_sleep(in_seconds(seconds));
 }
 
 std::string trimmed(std::string_view text) {
@@ -172,6 +172,7 @@ bool wait_for(Millis timeout, Condition&& condition, Millis interval = webdriver
 } // namespace
 
 bool KyvraAutomation::upload_to_candidate(const std::filesystem::path& pdf, const std::string& document_type) {
+    upload_started_ = true;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(pdf, ec);
     if (ec) {

@@ -94,12 +94,31 @@ void KyvraHelperApp::show_chosen_browser(const std::string& browser) {
     }
 }
 
+bool KyvraHelperApp::browser_installed(const std::string& browser, std::string* problem) const {
+    // The driver named in the service settings, as the run takes it; settings that cannot be read
+    // stop the run with their own message.
+    std::filesystem::path driver_override;
+    try {
+        const helper::ServiceSettings services = helper::load_service_settings();
+        if (const auto driver = services.drivers.find(browser);
+            driver != services.drivers.end() && !driver->second.empty()) {
+            driver_override = helper::utf8_path(driver->second);
+        }
+    } catch (const std::exception&) {
+    }
+    const helper::BrowserInstallation installation = helper::find_browser(browser, browser_search_, driver_override);
+    if (!installation.installed() && problem != nullptr) {
+        *problem = helper::missing_browser_message(installation);
+    }
+    return installation.installed();
+}
+
 void KyvraHelperApp::mark_installed_browsers() {
     std::optional<std::string> first_installed;
     bool firefox_installed = false;
     for (int index = 0; index < browser_list_->count(); ++index) {
         const std::string browser = browser_list_->itemData(index).toString().toStdString();
-        const bool installed = helper::find_browser(browser, browser_search_).installed();
+        const bool installed = browser_installed(browser);
         QString text = text_of(helper::browser_display_name(browser));
         if (!installed) {
             text += QStringLiteral(" — δεν βρέθηκε");
@@ -119,6 +138,13 @@ void KyvraHelperApp::mark_installed_browsers() {
 void KyvraHelperApp::browser_picked() {
     const std::string browser = chosen_browser();
     show_chosen_browser(browser);
+    if (std::string problem; !browser_installed(browser, &problem)) {
+        // A choice that cannot run is not made the default; the list shows it for this window only.
+        const QString text = text_of(problem);
+        set_status(text);
+        append_log(text);
+        return;
+    }
     try {
         helper::save_default_browser(edition_.product_id, browser);
     } catch (const std::exception& error) {
@@ -200,7 +226,9 @@ bool KyvraHelperApp::eventFilter(QObject* watched, QEvent* event) {
 void KyvraHelperApp::on_close() {
     closed_ = true;
     try {
-        helper::save_default_browser(edition_.product_id, chosen_browser());
+        if (browser_installed(chosen_browser())) {
+            helper::save_default_browser(edition_.product_id, chosen_browser());
+        }
     } catch (...) {
         // Not worth a message on the way out: the choice was already saved when it was made.
     }

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -87,6 +88,8 @@ public:
     static std::optional<std::filesystem::path> latest_verified_pdf(const std::filesystem::path& folder);
     // The message the user sees for a run's failure.
     static QString friendly_error(const std::exception_ptr& failure);
+    // Whether the run ended because the user stopped it.
+    static bool stopped(const std::exception_ptr& failure);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +119,11 @@ private:
 
     void start(const std::string& action_override = {});
     void start_upload_only();
+    // Asks the run under way to end at its next wait.
+    void stop();
+    // Whether `browser` and its driver are installed (the run's own driver setting included);
+    // `problem` gets what to install when not.
+    bool browser_installed(const std::string& browser, std::string* problem = nullptr) const;
 
     void pump_events();
     void handle_prompt(const std::shared_ptr<helper::UiPrompt>& prompt);
@@ -143,6 +151,7 @@ private:
     std::shared_ptr<HelperEventQueue> events_;
     std::shared_ptr<webdriver::Session> driver_;
     std::thread worker_;
+    std::shared_ptr<std::atomic<bool>> stop_requested_;
     bool running_ = false;
     bool closed_ = false;
     std::optional<std::filesystem::path> last_verified_pdf_;
@@ -156,6 +165,7 @@ private:
     QCheckBox* remember_credentials_ = nullptr;
     QPushButton* delete_credentials_ = nullptr;
     QPushButton* start_button_ = nullptr;
+    QPushButton* stop_button_ = nullptr;
     QPushButton* upload_only_button_ = nullptr;
     QPushButton* close_browser_button_ = nullptr;
     QPushButton* open_verified_button_ = nullptr;

@@ -31,6 +31,9 @@ void KyvraHelperApp::run_completed(const std::shared_ptr<const helper::Automatio
         last_verified_pdf_ = error ? result->verified_pdf : absolute;
     }
     finish_worker();
+    // Every end of a run is said in the status line and the log, a cancel on the way included.
+    set_status(text_of(result->message));
+    append_log(text_of(result->message));
     close_browser_button_->setEnabled(true);
     if (open_verified_button_ != nullptr) {
         open_verified_button_->setEnabled(true);
@@ -58,6 +61,13 @@ void KyvraHelperApp::run_failed(const std::exception_ptr& failure, std::shared_p
     close_browser_button_->setEnabled(driver_ != nullptr);
 
     const QString message = friendly_error(failure);
+    if (stopped(failure)) {
+        // The user asked for it: said in the window, with no box to close, and the browser left
+        // where it was.
+        set_status(message);
+        append_log(message);
+        return;
+    }
     set_status(message);
     append_log(QStringLiteral("Σφάλμα: ") + message);
     const QString title = QStringLiteral("Η διαδικασία σταμάτησε");
@@ -71,6 +81,18 @@ void KyvraHelperApp::run_failed(const std::exception_ptr& failure, std::shared_p
         open_verified_button_->setEnabled(true);
     }
     foreground_message(true, title, message);
+}
+
+bool KyvraHelperApp::stopped(const std::exception_ptr& failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const helper::RunStopped&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 QWidget* KyvraHelperApp::plain_box_owner() const {

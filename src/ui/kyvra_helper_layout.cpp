@@ -20,6 +20,12 @@
 
 namespace korvel::ui {
 
+namespace {
+
+constexpr int STATUS_LINES = 4;
+
+} // namespace
+
 void KyvraHelperApp::build_layout() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(18, 18, 18, 18);
@@ -71,7 +77,8 @@ void KyvraHelperApp::build_layout() {
         browser_list_->addItem(text_of(helper::browser_display_name(name)), text_of(name));
     }
     browser_list_->setMinimumContentsLength(18);
-    browser_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Wide enough for its longest entry, marks included ("Microsoft Edge — δεν βρέθηκε").
+    browser_list_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     show_chosen_browser(helper::load_default_browser(edition_.product_id));
     grid->addWidget(browser_list_, row, 1, Qt::AlignLeft);
     grid->addWidget(label(QStringLiteral("Αποθηκεύεται αυτόματα ως προεπιλογή")), row++, 2);
@@ -142,6 +149,8 @@ void KyvraHelperApp::build_layout() {
     start_button_ = button(QStringLiteral("Έναρξη"), "start");
     set_style_name(start_button_, "Accent");
     connect(start_button_, &QPushButton::clicked, this, [this] { start(); });
+    stop_button_ = button(QStringLiteral("Διακοπή"), "stop");
+    connect(stop_button_, &QPushButton::clicked, this, &KyvraHelperApp::stop);
     if (edition_.pro_build) {
         upload_only_button_ = button(QStringLiteral("Μόνο μεταφόρτωση ήδη βεβαιωμένου PDF"), "upload_only");
         connect(upload_only_button_, &QPushButton::clicked, this, &KyvraHelperApp::start_upload_only);
@@ -165,7 +174,13 @@ void KyvraHelperApp::build_layout() {
     status_->setObjectName(QStringLiteral("status_line"));
     status_->setFont(QFont(ui_font_family(), 10, QFont::Bold));
     status_->setWordWrap(true);
-    status_->setMaximumWidth(640);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for four lines at the window's full width, whatever the text: the longest statuses
+    // (a stop during the portal upload, a service that does not answer) are read whole, and the
+    // log below never moves during a run.
+    status_->setMinimumWidth(0);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    status_->setFixedHeight(status_->fontMetrics().lineSpacing() * STATUS_LINES + 2 * status_->margin());
     grid->addWidget(status_, row++, 0, 1, 3);
     gap(8);
 
@@ -185,6 +200,7 @@ void KyvraHelperApp::build_layout() {
 
 void KyvraHelperApp::update_start_buttons() {
     start_button_->setEnabled(!running_);
+    stop_button_->setEnabled(running_);
     if (upload_only_button_ != nullptr) {
         upload_only_button_->setEnabled(edition_.pro_build && !running_);
     }

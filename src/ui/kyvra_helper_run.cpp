@@ -57,6 +57,13 @@ void KyvraHelperApp::start(const std::string& action_override) {
                         QStringLiteral("Συμπληρώστε χρήστη και κωδικό ή απενεργοποιήστε την αυτόματη συμπλήρωση."));
         return;
     }
+    // Before anything of the window changes: a start refused for a missing browser leaves the
+    // password, the stored credentials and the browser choice as they were.
+    const std::string browser = chosen_browser();
+    if (std::string problem; !browser_installed(browser, &problem)) {
+        dialogs_->error(this, QStringLiteral("Ο browser δεν βρέθηκε"), text_of(problem));
+        return;
+    }
     if (fill && remember_credentials_->isChecked()) {
         try {
             helper::save_credentials(username, password);
@@ -68,7 +75,6 @@ void KyvraHelperApp::start(const std::string& action_override) {
         append_log(CREDENTIALS_SAVED_TEXT);
     }
 
-    const std::string browser = chosen_browser();
     show_chosen_browser(browser);
     try {
         helper::save_default_browser(edition_.product_id, browser);
@@ -121,6 +127,8 @@ void KyvraHelperApp::start(const std::string& action_override) {
     inputs.connected_requested_category = connected_job_.requested_category;
     inputs.connected_protocol_number = connected_job_.protocol_number;
     inputs.edition = edition_;
+    stop_requested_ = std::make_shared<std::atomic<bool>>(false);
+    inputs.stop = stop_requested_;
 
     std::unique_ptr<helper::AutomationRun> run;
     std::exception_ptr construction_failure;
@@ -169,6 +177,16 @@ void KyvraHelperApp::start(const std::string& action_override) {
             // run's browser session, which quits it.
             events->put(std::move(outcome));
         });
+}
+
+void KyvraHelperApp::stop() {
+    if (!running_ || !stop_requested_) {
+        return;
+    }
+    // The run ends at its next wait, within a second; its end says so (run_failed).
+    stop_requested_->store(true);
+    stop_button_->setEnabled(false);
+    set_status(QStringLiteral("Διακοπή της εργασίας…"));
 }
 
 // --- the event pump -------------------------------------------------------------------------

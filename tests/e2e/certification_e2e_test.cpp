@@ -9,6 +9,7 @@
 #include "helper/helper_settings.h"
 #include "helper/kyvra_automation.h"
 #include "helper/webdriver/errors.h"
+#include "helper/webdriver/http_transport.h"
 #include "helper/webdriver/session.h"
 #include "helper/webdriver/wait.h"
 
@@ -152,6 +153,45 @@ protected:
         }
         keep(run);
         return message;
+    }
+
+    // A run on a thread of its own, as the helper window's worker runs it; the test meanwhile
+    // plays the user (stops it, closes the browser) and then collects how it ended.
+    struct Background {
+        std::thread thread;
+        std::string error;
+        bool stopped = false;
+        bool browser_closed = false;
+        std::chrono::steady_clock::time_point ended;
+    };
+    std::unique_ptr<Background> run_in_background(KyvraAutomation& run) {
+        auto background = std::make_unique<Background>();
+        background->thread = std::thread([&run, outcome = background.get()] {
+            try {
+                run.run();
+            } catch (const helper::RunStopped& error) {
+                outcome->stopped = true;
+                outcome->error = error.what();
+            } catch (const helper::BrowserClosed& error) {
+                outcome->browser_closed = true;
+                outcome->error = error.what();
+            } catch (const std::exception& error) {
+                outcome->error = error.what();
+            }
+            outcome->ended = std::chrono::steady_clock::now();
+        });
+        return background;
+    }
+
+    bool wait_for_status(const std::string& line, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (status_seen(line)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     void keep(const KyvraAutomation& run) {
@@ -413,6 +453,136 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"noAuthorizationPage", [](fake::FakeConfig& c) { c.taxis_skip_authorization = true; },
                     "Το στοιχείο «Αποστολή» δεν βρέθηκε."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The user presses "Διακοπή" while the run waits: for the TAXISnet sign-in by hand (a page
+// wait of five minutes) or for the one-time code (fifteen). The run ends within about a second
+// with the stop, and the browser stays where it was.
+struct StopCase {
+    const char* name;
+    bool fill_credentials;
+    const char* waiting_status;
+    const char* page;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CertificationStop : public CertificationRun, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(CertificationStop, endsAtTheNextPollAndLeavesTheBrowserOpen) {
+    auto in = inputs();
+    in.fill_credentials = GetParam().fill_credentials;
+    in.stop = std::make_shared<std::atomic<bool>>(false);
+    const auto stop = in.stop;
+    // Full time-outs: only the stop can end these waits soon.
+    auto run = automation(std::move(in), 1.0);
+    auto background = run_in_background(*run);
+    ASSERT_TRUE(wait_for_status(GetParam().waiting_status));
+    std::this_thread::sleep_for(1500ms);
+    const auto pressed = std::chrono::steady_clock::now();
+    stop->store(true);
+    background->thread.join();
+    keep(*run);
+    EXPECT_TRUE(background->stopped) << background->error;
+    EXPECT_EQ(background->error, "Η εργασία διακόπηκε από τον χρήστη.");
+    EXPECT_LT(background->ended - pressed, 1500ms);
+    EXPECT_NE(run->driver()->current_url().find(GetParam().page), std::string::npos) << run->driver()->current_url();
+    expect_clean_end(*run, background->error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, CertificationStop,
+    ::testing::Values(StopCase{"signInByHand", false,
+                               "Συνδεθείτε χειροκίνητα στο Taxisnet. Η εφαρμογή περιμένει έως 5 λεπτά…",
+                               "/oauth2/login"},
+                      StopCase{"smsCode", true,
+                               "Αναμονή ολοκλήρωσης του SMS. Μόλις εμφανιστεί η πράσινη «Αποθήκευση», θα "
+                               "πατηθεί αυτόματα…",
+                               "/channel/"}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A service that stops answering in the middle of a run, or answers with its server's error page,
+// is named with its address within seconds, never reported as a missing element after the full
+// time-out.
+TEST_F(CertificationRun, aServiceThatDoesNotAnswerIsNamedWithinSeconds) {
+    struct Case {
+        const char* name;
+        std::function<void(fake::FakeConfig&)> change;
+        const char* service;
+        std::function<std::string(const fake::FakeServices&)> origin;
+    };
+    const auto certification = [](const fake::FakeServices& s) { return s.certification_origin(); };
+    const std::vector<Case> cases = {
+        {"goes down after the first «Συνέχεια»", [](fake::FakeConfig& c) { c.goes_silent_after = "/start/next"; },
+         "Η υπηρεσία ψηφιακής βεβαίωσης", certification},
+        {"server error page", [](fake::FakeConfig& c) { c.failing_path = "/intro/"; }, "Η υπηρεσία ψηφιακής βεβαίωσης",
+         certification},
+        {"sign-in goes down with its form on screen",
+         [](fake::FakeConfig& c) { c.goes_silent_after = "/oauth2/login"; }, "Η υπηρεσία σύνδεσης Taxisnet",
+         [](const fake::FakeServices& s) { return s.taxisnet_origin(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Services of its own: one that went down stays down.
+        fake::FakeConfig config;
+        c.change(config);
+        fake::FakeServices own(config);
+        own.write_services_json(helper::services_path());
+        auto in = inputs();
+        // When the run last reported a step: the failing page comes within that step.
+        auto last_step = std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
+        in.status = [report = in.status, last_step](const std::string& line) {
+            report(line);
+            last_step->store(std::chrono::steady_clock::now().time_since_epoch().count());
+        };
+        auto run = automation(std::move(in), 1.0);
+        const std::string error = run_to_failure(*run);
+        const auto ended = std::chrono::steady_clock::now();
+        EXPECT_EQ(error, std::string(c.service) + " (" + c.origin(own) +
+                             ") δεν απαντά. Ελέγξτε τη σύνδεση στο διαδίκτυο ή τις «Ρυθμίσεις υπηρεσιών…».");
+        // Well within the waits that the step would otherwise run out (20 s for the page to move on,
+        // then 45 s for the element): the run gives up a second or so after the browser does, and a
+        // connection that the stopped server leaves half-open can keep the browser loading a while.
+        const std::chrono::steady_clock::time_point step(std::chrono::steady_clock::duration(last_step->load()));
+        EXPECT_LT(ended - step, 30s);
+        expect_clean_end(*run, error);
+    }
+}
+
+TEST_F(CertificationRun, anAddressThatDoesNotResolveIsNamed) {
+    Json settings = services().services_json();
+    settings["certification_service"] = "https://kyvra-docs.invalid";
+    std::ofstream(helper::services_path()) << settings.dump(2);
+    auto run = automation(inputs(), 1.0);
+    const std::string error = run_to_failure(*run);
+    EXPECT_EQ(error, "Η υπηρεσία ψηφιακής βεβαίωσης (https://kyvra-docs.invalid) δεν απαντά. Ελέγξτε τη σύνδεση "
+                     "στο διαδίκτυο ή τις «Ρυθμίσεις υπηρεσιών…».");
+    expect_clean_end(*run, error);
+}
+
+// The user closes the browser window while the run waits for the one-time code: the run says so,
+// and its driver and the driver's folder go with it.
+TEST_F(CertificationRun, aBrowserClosedUnderTheRunIsSaidAndItsDriverEnds) {
+    auto run = automation(inputs(), 1.0);
+    auto background = run_in_background(*run);
+    ASSERT_TRUE(wait_for_status("Αναμονή ολοκλήρωσης του SMS. Μόλις εμφανιστεί η πράσινη «Αποθήκευση», θα "
+                                "πατηθεί αυτόματα…"));
+    const std::shared_ptr<webdriver::Session> session = run->driver();
+    ASSERT_NE(session, nullptr);
+    const long long driver_pid = session->driver_pid();
+    // A second client of the same driver, as the window's close button is to the browser.
+    webdriver::HttpTransport user(session->driver_url());
+    user.command("DELETE", "/session/" + session->id() + "/window");
+    background->thread.join();
+    EXPECT_TRUE(background->browser_closed) << background->error;
+    EXPECT_EQ(background->error, "Ο browser έκλεισε πριν ολοκληρωθεί η εργασία. Ξεκινήστε την ξανά με «Έναρξη».");
+    EXPECT_EQ(run->driver(), nullptr);
+    EXPECT_FALSE(session->active());
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(driver_pid) + "/cmdline"));
+    EXPECT_FALSE(AutomationTestAccess::session_folder(*run).has_value());
+    EXPECT_TRUE(AutomationTestAccess::inputs(*run).password.empty());
+}
 
 TEST_F(CertificationRun, unsupportedBrowserOpensNothing) {
     auto in = inputs();

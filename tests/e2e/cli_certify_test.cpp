@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -85,8 +86,8 @@ protected:
         return path;
     }
 
-    CliResult certify(const QStringList& args, bool with_credentials = true) {
-        QProcess process;
+    // The program's environment: this test's home; `temp` its TMPDIR when given.
+    QProcessEnvironment environment(bool with_credentials, const QString& temp = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home_.path());
         environment.insert("XDG_CONFIG_HOME", home_.path() + "/config");
@@ -97,7 +98,15 @@ protected:
             environment.insert("KYVRA_USERNAME", USERNAME);
             environment.insert("KYVRA_PASSWORD", QString::fromUtf8(PASSWORD));
         }
-        process.setProcessEnvironment(environment);
+        if (!temp.isEmpty()) {
+            environment.insert("TMPDIR", temp);
+        }
+        return environment;
+    }
+
+    CliResult certify(const QStringList& args, bool with_credentials = true, const QString& temp = {}) {
+        QProcess process;
+        process.setProcessEnvironment(environment(with_credentials, temp));
         process.start(QStringLiteral(KORVEL_CLI), QStringList{"certify"} + args);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(120000));
@@ -211,6 +220,73 @@ TEST_F(CliCertify, refusesBeforeOpeningABrowser) {
         }
         EXPECT_TRUE(run.lines.empty());
     }
+}
+
+// Folders directly inside `folder` whose names begin with `prefix`.
+std::vector<std::string> folders_named(const std::filesystem::path& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            found.push_back(it->path().filename().string());
+        }
+    }
+    return found;
+}
+
+// A run killed outright while it waits for the one-time code (SIGKILL: nothing of its own clean-up
+// runs) takes its driver and browser with it within moments; the next run removes the temporary
+// folders that the killed one could not.
+TEST_F(CliCertify, aKilledRunLeavesNoDriverOrBrowserAndTheNextRunTidiesUp) {
+    services().set_config(fake::FakeConfig{}); // nobody types the code: the run waits for it
+    const std::filesystem::path home = home_.path().toStdString();
+    const QString temp = home_.path() + "/tmp";
+    std::filesystem::create_directories(temp.toStdString());
+    const std::filesystem::path downloads = home / "Downloads" / "KyvraPdfHelper";
+
+    QProcess process;
+    process.setProcessEnvironment(environment(true, temp));
+    process.start(QStringLiteral(KORVEL_CLI), {"certify", QString::fromStdString(pdf_), "--browser", "chromium",
+                                               "--edition", "basic", "--headless"});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    QByteArray output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!output.contains("Αναμονή ολοκλήρωσης του SMS") && std::chrono::steady_clock::now() < deadline &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        output += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("Αναμονή ολοκλήρωσης του SMS")) << output.toStdString();
+    // The program, its driver and the browser: all run with this test's home.
+    ASSERT_GT(processes_with_home(home.string()).size(), 2u);
+    ASSERT_EQ(folders_named(temp.toStdString(), "korvel-webdriver-").size(), 1u);
+    ASSERT_EQ(folders_named(downloads, ".kyvra-session-").size(), 1u);
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    std::vector<std::string> left;
+    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        left = processes_with_home(home.string());
+    } while (!left.empty() && std::chrono::steady_clock::now() < gone_by);
+    EXPECT_EQ(left, std::vector<std::string>());
+    // What only the killed run could have removed is still there...
+    EXPECT_EQ(folders_named(temp.toStdString(), "korvel-webdriver-").size(), 1u);
+    EXPECT_EQ(folders_named(downloads, ".kyvra-session-").size(), 1u);
+
+    // ...until the next run starts; this one ends early, on a service that answers with an error.
+    fake::FakeConfig failing;
+    failing.failing_path = "/start/";
+    services().set_config(failing);
+    const CliResult next = certify(
+        {QString::fromStdString(pdf_), "--browser", "chromium", "--edition", "basic", "--headless"}, true, temp);
+    EXPECT_EQ(next.exit_code, 1);
+    EXPECT_EQ(next.err, "Η υπηρεσία ψηφιακής βεβαίωσης (" + services().certification_origin() +
+                            ") δεν απαντά. Ελέγξτε τη σύνδεση στο διαδίκτυο ή τις «Ρυθμίσεις υπηρεσιών…».\n");
+    EXPECT_EQ(folders_named(temp.toStdString(), "korvel-webdriver-"), std::vector<std::string>());
+    EXPECT_EQ(folders_named(downloads, ".kyvra-session-"), std::vector<std::string>());
 }
 
 } // namespace

@@ -578,3 +578,63 @@ TEST_F(PortalUpload, aChosenRowThatVanishedEndsTheRun) {
     EXPECT_EQ(prompts_[1].options.size(), 2u);
     EXPECT_EQ(services_.received().attachment_candidate, "");
 }
+
+// The user presses "Διακοπή" during the portal's candidate search, or after "Προσθήκη αρχείου"
+// was pressed and before the portal confirmed the attachment: the run ends at once, and its
+// message says what reached the candidate's record and what did not.
+TEST_F(PortalUpload, aStopSaysWhatWasSentToTheCandidate) {
+    struct Case {
+        const char* name;
+        std::function<void(fake::FakeConfig&)> change;
+        std::function<bool()> moment;
+        std::string message;
+        bool attachment_posted;
+    };
+    const std::vector<Case> cases = {
+        {"during the search", [](fake::FakeConfig& c) { c.search_hangs = true; },
+         [this] {
+             std::lock_guard lock(mutex_);
+             return reported("Αναζήτηση μαθητή στη σχολή οδηγών…");
+         },
+         "Η εργασία διακόπηκε από τον χρήστη. Δεν στάλθηκε κανένα αρχείο στον μαθητή.", false},
+        {"before the portal confirmed the attachment", [](fake::FakeConfig& c) { c.upload_hangs = true; },
+         [this] { return !services_.received().attachment_candidate.empty(); },
+         "Η εργασία διακόπηκε από τον χρήστη. Το «Προσθήκη αρχείου» είχε ήδη πατηθεί, αλλά η υπηρεσία σχολών "
+         "οδηγών δεν επιβεβαίωσε την καταχώριση: ελέγξτε τα συνημμένα του μαθητή στην υπηρεσία πριν στείλετε ξανά "
+         "το PDF.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services_.reset();
+        fake::FakeConfig config;
+        c.change(config);
+        services_.set_config(config);
+        {
+            std::lock_guard lock(mutex_);
+            statuses_.clear();
+        }
+        inputs_.connected_surname = "ΑΛΦΑ";
+        inputs_.stop = std::make_shared<std::atomic<bool>>(false);
+        std::chrono::steady_clock::time_point pressed;
+        std::thread user([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+            while (!c.moment() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            pressed = std::chrono::steady_clock::now();
+            inputs_.stop->store(true);
+        });
+        const Outcome outcome = run({reply("ΑΛΦΑ")});
+        const auto ended = std::chrono::steady_clock::now();
+        user.join();
+        EXPECT_FALSE(outcome.result);
+        EXPECT_EQ(outcome.error, c.message);
+        // At the next poll, where the waits it was in run for 15 and 45 s; the time also holds the
+        // closing of the browser, which the fixture does before it answers.
+        EXPECT_LT(ended - pressed, std::chrono::seconds(5));
+        EXPECT_EQ(!services_.received().attachment_candidate.empty(), c.attachment_posted);
+        EXPECT_FALSE(reported("Η μεταφόρτωση στον μαθητή ολοκληρώθηκε."));
+    }
+}

@@ -53,7 +53,10 @@ function search(query, mirror) {
     history.replaceState(null, '', '/driving-school/candidates?' + params.toString());
   }
   fetch('/api/candidates?name=' + encodeURIComponent(query)).then(function (r) { return r.json(); })
-    .then(function (list) { setTimeout(function () { render(list); spinner.style.display = 'none'; }, 300); });
+    .then(function (list) {
+      if (SEARCH_HANGS) { return; }
+      setTimeout(function () { render(list); spinner.style.display = 'none'; }, 300);
+    });
 }
 field.addEventListener('input', function () {
   clearTimeout(timer);
@@ -155,11 +158,7 @@ void FakeServices::Impl::install_portal() {
         return portal_signed_in;
     };
 
-    portal.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        std::lock_guard lock(mutex);
-        received.portal_requests.push_back(req.target);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    // Every request the portal gets is recorded by install_failures, which owns its pre-routing.
 
     portal.Get("/driving-school-login", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex);
@@ -204,7 +203,8 @@ void FakeServices::Impl::install_portal() {
 <input matinput type="text" name="textSearch" placeholder="Αναζήτηση">
 <mat-spinner id="spinner" style="display:none">…</mat-spinner>
 <table><tbody id="results"></tbody></table>)",
-                                 "var MIRROR=" + js_bool(config.mirror_filter) + ";var VANISH=" +
+                                 "var MIRROR=" + js_bool(config.mirror_filter) +
+                                     ";var SEARCH_HANGS=" + js_bool(config.search_hangs) + ";var VANISH=" +
                                      Json(config.vanishing_candidate).dump() + ";" + CANDIDATES_SCRIPT));
     });
 

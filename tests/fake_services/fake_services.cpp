@@ -42,6 +42,10 @@ Json FakeConfig::to_json() const {
         {"add_button_needs_reselect", add_button_needs_reselect},
         {"upload_hangs", upload_hangs},
         {"upload_error_notice", upload_error_notice},
+        {"search_hangs", search_hangs},
+        {"goes_silent_after", goes_silent_after},
+        {"failing_path", failing_path},
+        {"failing_status", failing_status},
     };
 }
 
@@ -79,6 +83,10 @@ FakeConfig FakeConfig::from_json(const Json& j) {
     take("add_button_needs_reselect", c.add_button_needs_reselect);
     take("upload_hangs", c.upload_hangs);
     take("upload_error_notice", c.upload_error_notice);
+    take("search_hangs", c.search_hangs);
+    take("goes_silent_after", c.goes_silent_after);
+    take("failing_path", c.failing_path);
+    take("failing_status", c.failing_status);
     if (j.contains("candidates")) {
         c.candidates.clear();
         for (const auto& item : j["candidates"]) {
@@ -210,6 +218,9 @@ FakeServices::FakeServices(FakeConfig config) : impl_(std::make_unique<Impl>()) 
     impl_->install_taxisnet();
     impl_->install_portal();
     for (httplib::Server* server : {&impl_->certification, &impl_->taxisnet, &impl_->portal}) {
+        impl_->install_failures(*server);
+    }
+    for (httplib::Server* server : {&impl_->certification, &impl_->taxisnet, &impl_->portal}) {
         impl_->threads.emplace_back([server] { server->listen_after_bind(); });
     }
     for (httplib::Server* server : {&impl_->certification, &impl_->taxisnet, &impl_->portal}) {
@@ -226,6 +237,14 @@ FakeServices::~FakeServices() {
 void FakeServices::stop() {
     for (httplib::Server* server : {&impl_->certification, &impl_->taxisnet, &impl_->portal}) {
         server->stop();
+    }
+    std::vector<std::thread> silencers;
+    {
+        std::lock_guard lock(impl_->mutex);
+        silencers.swap(impl_->silencers);
+    }
+    for (auto& thread : silencers) {
+        thread.join();
     }
     for (auto& thread : impl_->threads) {
         if (thread.joinable()) {
@@ -288,6 +307,36 @@ void FakeServices::complete_sms() {
 void FakeServices::reset() {
     std::lock_guard lock(impl_->mutex);
     impl_->forget_everything();
+}
+
+void FakeServices::Impl::install_failures(httplib::Server& server) {
+    // A server has one pre-routing handler: the portal's record of requests lives here too.
+    server.set_pre_routing_handler([this, &server](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        if (&server == &portal) {
+            received.portal_requests.push_back(req.target);
+        }
+        if (config.failing_path.empty() || req.path != config.failing_path) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        res.status = config.failing_status;
+        res.set_content("<html><head><title>" + std::to_string(config.failing_status) +
+                            " Service Temporarily Unavailable</title></head><body><h1>Service Temporarily "
+                            "Unavailable</h1><hr><center>nginx</center></body></html>",
+                        "text/html");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_post_routing_handler([this, &server](const httplib::Request& req, httplib::Response&) {
+        std::lock_guard lock(mutex);
+        if (config.goes_silent_after.empty() || req.path != config.goes_silent_after) {
+            return;
+        }
+        // After this answer has gone out: the server stops listening and ends its open connections.
+        silencers.emplace_back([&server] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            server.stop();
+        });
+    });
 }
 
 void FakeServices::Impl::forget_everything() {

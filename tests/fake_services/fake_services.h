@@ -74,6 +74,14 @@ struct FakeConfig {
     bool upload_error_notice = false;       // an error notice after the dialog closed
     // The drop zone's file input has an id without the usual "attachment-" prefix.
     bool dropzone_id_without_prefix = false;
+    bool search_hangs = false; // the candidate search never answers: its spinner stays
+    // Any of the three services: once it has answered this path, that service stops answering
+    // (connections refused), as a server that goes down in the middle of a run.
+    std::string goes_silent_after;
+    // Any of the three services answers this path with `failing_status` and the error page of the
+    // server in front of it.
+    std::string failing_path;
+    int failing_status = 503;
 
     Json to_json() const;
     static FakeConfig from_json(const Json& j);

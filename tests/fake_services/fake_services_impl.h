@@ -26,6 +26,8 @@ struct FakeServices::Impl {
     int taxisnet_port = 0;
     int portal_port = 0;
     std::vector<std::thread> threads;
+    // Threads that stop a server which goes silent (FakeConfig::goes_silent_after).
+    std::vector<std::thread> silencers;
 
     std::string certification_origin() const { return "http://127.0.0.1:" + std::to_string(certification_port); }
     std::string taxisnet_origin() const { return "http://127.0.0.1:" + std::to_string(taxisnet_port); }
@@ -34,6 +36,7 @@ struct FakeServices::Impl {
     void install_certification();
     void install_taxisnet();
     void install_portal();
+    void install_failures(httplib::Server& server);
     // What reset() does; the caller holds `mutex`.
     void forget_everything();
 };

@@ -129,11 +129,12 @@ TEST_F(HelperWindowTest, PasswordGoesToTheRunAloneAndIsTypedAgainForTheNextRun) 
     EXPECT_TRUE(runs.built()[0].fill_credentials);
     EXPECT_EQ(runs.built()[0].browser_name, "Firefox");
     EXPECT_EQ(runs.built()[0].connected_action, "");
-    // The statuses reach the status line and the log in order; no credential does.
-    EXPECT_EQ(app->status_text(), QStringLiteral("Επιλογή PDF: declaration.pdf"));
+    // The statuses reach the log in order, and the run's end closes it; no credential does.
+    EXPECT_EQ(app->status_text(), QStringLiteral("Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε επιτυχώς."));
     const QString log = app->log_text();
     EXPECT_TRUE(log.contains(QStringLiteral("• Ξεκίνησε η διαδικασία.\n• Άνοιγμα ιδιωτικού παραθύρου Firefox…\n"
-                                            "• Επιλογή PDF: declaration.pdf")))
+                                            "• Επιλογή PDF: declaration.pdf\n"
+                                            "• Το ψηφιακά βεβαιωμένο PDF αποθηκεύτηκε επιτυχώς.")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("secret")));
     EXPECT_FALSE(log.contains(QStringLiteral("school-user")));

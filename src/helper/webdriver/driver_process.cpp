@@ -3,6 +3,7 @@
 #include "helper/webdriver/errors.h"
 #include "helper/webdriver/http_transport.h"
 #include "helper/webdriver/loopback_port.h"
+#include "helper/webdriver/owned_folders.h"
 
 #include <cstdlib>
 #include <regex>
@@ -44,17 +45,67 @@ bool uses_port_zero(BrowserKind kind) {
 #endif
 
 #ifndef _WIN32
+constexpr const char* TEMP_FOLDER_PREFIX = "korvel-webdriver-";
+
 std::filesystem::path private_temp_folder() {
     std::error_code error;
     std::filesystem::path base = std::filesystem::temp_directory_path(error);
     if (error) {
         base = "/tmp";
     }
-    std::string pattern = (base / "korvel-webdriver-XXXXXX").string();
+    // What a killed run left here (its driver and browser went with it) goes before a new one comes.
+    remove_abandoned_folders(base, TEMP_FOLDER_PREFIX);
+    std::string pattern = (base / (std::string(TEMP_FOLDER_PREFIX) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw WebDriverError({}, "no temporary folder for the WebDriver: " + std::generic_category().message(errno));
     }
+    mark_folder_owner(pattern);
     return pattern;
+}
+
+// The read end of a pipe whose write end this process holds, unused, for its whole life: the
+// kernel closes it when the process ends, however it ends (a SIGKILL, a crash), and a reader then
+// sees the end of the pipe. Both ends are close-on-exec, so no program started by this process
+// keeps the write end open.
+int lifeline() {
+    static const int read_end = [] {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            return -1;
+        }
+        return fds[0];
+    }();
+    return read_end;
+}
+
+constexpr int LIFELINE_FD = 3;
+
+// The forked child: it leads the process group of the driver and everything the driver starts,
+// starts the driver and watches two things, the driver and the process that started it. When
+// either ends, it ends the whole group, itself included, so that no driver or browser outlives the
+// program that drove it. A parent-death signal would not do: it follows the thread that forked,
+// and the run's worker thread ends while the browser it opened stays on screen for the user.
+// Only async-signal-safe calls here: the parent has other threads.
+[[noreturn]] void supervise_driver(char* const* argv, char* const* envp, bool watched) {
+    const pid_t driver = ::fork();
+    if (driver == 0) {
+        ::close(LIFELINE_FD);
+        ::execve(argv[0], argv, envp);
+        ::_exit(127);
+    }
+    if (driver < 0) {
+        ::_exit(127);
+    }
+    while (true) {
+        int status = 0;
+        if (::waitpid(driver, &status, WNOHANG) == driver) {
+            ::kill(0, SIGKILL);
+        }
+        pollfd parent{watched ? LIFELINE_FD : -1, POLLIN, 0};
+        if (::poll(&parent, 1, 200) > 0 && (parent.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            ::kill(0, SIGKILL);
+        }
+    }
 }
 
 // The process's environment with TMPDIR pointing at `folder`.
@@ -248,6 +299,7 @@ std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::
     }
     envp.push_back(nullptr);
 
+    const int parent_lifeline = lifeline();
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         remove_temp_folder(temp_folder);
@@ -261,16 +313,16 @@ std::unique_ptr<DriverProcess> DriverProcess::start_once(const std::filesystem::
         throw WebDriverError({}, "fork() failed");
     }
     if (pid == 0) {
-        // The driver leads a process group of its own, so that it and the browsers it starts can be
-        // ended together.
+        // A process group of its own, so that the driver and the browsers it starts are ended
+        // together (see supervise_driver).
         ::setpgid(0, 0);
         const int null_fd = ::open("/dev/null", O_RDONLY);
         ::dup2(null_fd, STDIN_FILENO);
         ::dup2(pipe_fds[1], STDOUT_FILENO);
         ::dup2(pipe_fds[1], STDERR_FILENO);
-        ::syscall(SYS_close_range, 3U, ~0U, 0U);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        const bool watched = parent_lifeline >= 0 && ::dup2(parent_lifeline, LIFELINE_FD) == LIFELINE_FD;
+        ::syscall(SYS_close_range, watched ? LIFELINE_FD + 1U : 3U, ~0U, 0U);
+        supervise_driver(argv.data(), envp.data(), watched);
     }
     ::setpgid(pid, pid); // also from here, so the group exists before anything signals it
     ::close(pipe_fds[1]);

@@ -152,6 +152,11 @@ long long Session::driver_pid() const {
     return driver_ ? driver_->pid() : -1;
 }
 
+std::string Session::driver_url() const {
+    std::lock_guard lock(quit_mutex_);
+    return driver_ ? driver_->base_url() : std::string();
+}
+
 Json Session::command(const std::string& method, const std::string& path, const Json& body) {
     if (!transport_) {
         throw WebDriverError("invalid session id", "the browser session has ended");

@@ -46,6 +46,9 @@ public:
     // The browser name the session reports ("chrome", "msedge", "firefox").
     const std::string& browser_name() const { return browser_name_; }
     long long driver_pid() const;
+    // The driver's address ("http://127.0.0.1:PORT"), empty once the session has ended: another
+    // client of the same driver (a test acting as the user at the browser) talks to it there.
+    std::string driver_url() const;
 
     void set_page_load_timeout(std::chrono::milliseconds timeout);
     void set_script_timeout(std::chrono::milliseconds timeout);
