@@ -2,7 +2,7 @@
 # whether it is complete, asked of scripts/windows-deps without building anything.
 #
 #   windows_prefix_complete   sets $prefix; true when scripts/windows-deps finished it (its
-#                             `complete` stamp, or --list naming nothing still to build)
+#                             `complete` stamp, or --list calling every package built)
 windows_prefix_complete() {
     local deps
     deps="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/windows-deps"
@@ -13,5 +13,5 @@ windows_prefix_complete() {
     [ -f "$prefix/complete" ] && return 0
     local list
     list=$("$deps" --list 2>/dev/null) || return 1
-    [ -n "$list" ] && ! grep -q "to build" <<<"$list"
+    [ -n "$list" ] && ! grep -qvw built <<<"$list"
 }
