@@ -1,24 +1,15 @@
-# vcpkg (Windows) builds MuPDF with CMake and exports a target that brings its own dependencies.
-if(WIN32)
-    find_package(unofficial-libmupdf CONFIG QUIET)
-    if(TARGET unofficial::libmupdf::libmupdf)
-        if(NOT TARGET MuPDF::static)
-            add_library(MuPDF::static INTERFACE IMPORTED)
-            set_target_properties(MuPDF::static PROPERTIES INTERFACE_LINK_LIBRARIES unofficial::libmupdf::libmupdf)
-        endif()
-        get_target_property(MuPDF_INCLUDE_DIR unofficial::libmupdf::libmupdf INTERFACE_INCLUDE_DIRECTORIES)
-        set(MuPDF_FOUND TRUE)
-        return()
-    endif()
-endif()
-
 # Debian ships MuPDF only as static archives with a stale pkg-config file, so the
-# libraries MuPDF itself needs are listed here by hand.
+# libraries MuPDF itself needs are listed here by hand. The Windows prefix (scripts/windows-deps)
+# has the same archives, built without gumbo (only HTML and EPUB need it); a library it lacks
+# is simply left out.
 find_path(MuPDF_INCLUDE_DIR NAMES mupdf/fitz.h)
 find_library(MuPDF_LIBRARY NAMES libmupdf.a mupdf)
 find_library(MuPDF_THIRD_LIBRARY NAMES libmupdf-third.a mupdf-third)
 
-set(_mupdf_deps mujs gumbo openjp2 jbig2dec jpeg freetype harfbuzz z m)
+set(_mupdf_deps mujs gumbo openjp2 jbig2dec jpeg freetype harfbuzz z)
+if(NOT WIN32)
+    list(APPEND _mupdf_deps m)
+endif()
 set(MuPDF_DEPENDENCIES)
 foreach(_dep IN LISTS _mupdf_deps)
     find_library(MuPDF_DEP_${_dep} NAMES ${_dep})

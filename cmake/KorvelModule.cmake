@@ -31,8 +31,14 @@ function(korvel_test name)
     target_compile_definitions(${name} PRIVATE
         KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
         KORVEL_DATA_DIR="${KORVEL_DATA_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    if(CMAKE_CROSSCOMPILING)
+        # Listing the cases would start Wine once per binary; scripts/test-windows runs each whole.
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    endif()
 endfunction()
 
 # A private module (Linux): a library loaded with dlopen by the action that needs it, never linked,

@@ -45,5 +45,10 @@ int main(int argc, char** argv) {
         });
     }
     window.show();
+    // A project file given on the command line (Windows opens "*.dee.json" files this way) is
+    // opened once the window is up, after any offer of unsaved work.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
+        QTimer::singleShot(0, &window, [&window, path = arguments.at(1)] { window.open_project_file(path); });
+    }
     return app.exec();
 }

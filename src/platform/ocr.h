@@ -1,9 +1,8 @@
 #pragma once
 
-// Text recognition of a page image in one language. On Windows this is the system's own
-// recognition (Windows.Media.Ocr); elsewhere Tesseract with its trained data for the language.
-// A system without recognition for the language answers empty text, as Windows does when the
-// user has not installed the Greek language features: the caller then simply has less to read.
+// Text recognition of a page image in one language: Tesseract with its trained data for the
+// language, on every system (the Windows installer carries the Greek data). Where the data for the
+// language is missing the answer is empty text: the caller then simply has less to read.
 
 #include <filesystem>
 #include <stdexcept>

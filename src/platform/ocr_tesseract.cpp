@@ -1,10 +1,9 @@
-// Recognition where Windows.Media.Ocr is absent: Tesseract, in a module of its own that is loaded
-// when the first page is read (Tesseract and Leptonica bring some forty libraries with them).
+// Recognition: Tesseract on every system, so that a page reads the same everywhere. On Linux it
+// lives in a module of its own that is loaded when the first page is read (Tesseract and Leptonica
+// bring some forty libraries with them); Windows links it.
 
-#ifndef _WIN32
-
-#include "platform/modules/ocr_module.h"
 #include "core/native_module.h"
+#include "platform/modules/ocr_module.h"
 #include "platform/ocr.h"
 
 namespace korvel::platform {
@@ -29,14 +28,21 @@ void append_text(void* context, const char* text, size_t size) {
 } // namespace
 
 std::string recognize_png(const std::filesystem::path& path, const std::string& language) {
+#ifdef _WIN32
+    KorvelOcrRecognizePng* recognize = korvel_ocr_recognize_png;
+    const std::u8string encoded = path.u8string();
+    const char* native = reinterpret_cast<const char*>(encoded.c_str());
+#else
     KorvelOcrRecognizePng* recognize = nullptr;
     try {
         recognize = native_module_function<KorvelOcrRecognizePng>(KORVEL_OCR_MODULE_FILE, KORVEL_OCR_RECOGNIZE_PNG);
     } catch (const NativeModuleError& error) {
         throw OcrError(error.what());
     }
+    const char* native = path.c_str();
+#endif
     std::string text;
-    switch (recognize(path.c_str(), tesseract_language(language).c_str(), append_text, &text)) {
+    switch (recognize(native, tesseract_language(language).c_str(), append_text, &text)) {
     case KORVEL_OCR_TEXT:
         return monotonic_greek(text);
     case KORVEL_OCR_NO_LANGUAGE:
@@ -49,5 +55,3 @@ std::string recognize_png(const std::filesystem::path& path, const std::string& 
 }
 
 } // namespace korvel::platform
-
-#endif

@@ -81,6 +81,9 @@ public:
     void clear_all();
     void save_project_action();
     void load_project_action();
+    // Opens the project at `path` as "Άνοιγμα έργου" does once a file is chosen (a project file
+    // given to the program, e.g. by the system's file association).
+    void open_project_file(const QString& path);
     void edit_school_settings();
     void edit_instructors();
     void toggle_theory_help();

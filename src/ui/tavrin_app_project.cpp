@@ -136,11 +136,15 @@ void TavrinApp::save_project_action() {
 }
 
 void TavrinApp::load_project_action() {
-    const QString title = QStringLiteral("Άνοιγμα έργου");
-    const QString path = dialogs_->open_file(this, title, PROJECT_FILE_TYPES);
+    const QString path = dialogs_->open_file(this, QStringLiteral("Άνοιγμα έργου"), PROJECT_FILE_TYPES);
     if (path.isEmpty()) {
         return;
     }
+    open_project_file(path);
+}
+
+void TavrinApp::open_project_file(const QString& path) {
+    const QString title = QStringLiteral("Άνοιγμα έργου");
     Json file;
     try {
         file = read_project_file(path);

@@ -143,6 +143,34 @@ TEST_F(ProjectFileTest, SaveThenOpenRestoresEveryFieldAndRow) {
     EXPECT_TRUE(dialogs_->all_answers_used());
 }
 
+// A project given to the program (the system's file association) opens without a dialog, and one
+// that cannot be read is refused as from the dialog.
+TEST_F(ProjectFileTest, ProjectGivenByPathOpensWithoutADialog) {
+    fill_window();
+    const auto fields_before = field_values();
+    const QString file = path("Παπαδόπουλος.dee.json");
+    dialogs_->answer_path(file);
+    find<QPushButton>(QStringLiteral("save_project"))->click();
+    dialogs_->answer_yes();
+    find<QPushButton>(QStringLiteral("new_project"))->click();
+    ASSERT_TRUE(field("last_name")->text().isEmpty());
+    const size_t shown = dialogs_->shown.size();
+
+    window_->open_project_file(file);
+    EXPECT_EQ(dialogs_->shown.size(), shown);
+    EXPECT_EQ(window_->status_text(), QStringLiteral("Άνοιξε το έργο με 2 πρόγραμμα/προγράμματα: ") + file);
+    EXPECT_EQ(field_values(), fields_before);
+    EXPECT_EQ(window_->project_path(), file);
+
+    window_->open_project_file(path("missing.dee.json"));
+    ASSERT_EQ(dialogs_->shown.size(), shown + 1);
+    EXPECT_EQ(dialogs_->shown.back().kind, QStringLiteral("error"));
+    EXPECT_EQ(dialogs_->shown.back().title, QStringLiteral("Άνοιγμα έργου"));
+    EXPECT_EQ(window_->project_path(), file);
+    EXPECT_EQ(field_values(), fields_before);
+    EXPECT_TRUE(dialogs_->all_answers_used());
+}
+
 TEST_F(ProjectFileTest, SaveWithoutCategoryWarnsAndWritesNothing) {
     field("last_name")->setText(QStringLiteral("Κενός"));
     find<QPushButton>(QStringLiteral("save_project"))->click();

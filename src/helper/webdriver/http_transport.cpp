@@ -1,9 +1,8 @@
 #include "helper/webdriver/http_transport.h"
 
-#include "helper/webdriver/errors.h"
-
-#include "helper/webdriver/modules/http_module.h"
 #include "core/native_module.h"
+#include "helper/webdriver/errors.h"
+#include "helper/webdriver/modules/http_module.h"
 
 #include <atomic>
 
@@ -56,7 +55,7 @@ std::uint64_t commands_sent() {
 HttpTransport::HttpTransport(std::string base_url) : base_url_(std::move(base_url)) {
     connection_ = http_module().open();
     if (connection_ == nullptr) {
-        throw WebDriverError({}, "curl_easy_init failed");
+        throw WebDriverError({}, "the HTTP connection could not be opened");
     }
 }
 

@@ -1,5 +1,6 @@
-// The recognition module: Tesseract with the language's trained data, for systems without
-// Windows.Media.Ocr. Loaded by the programs only when a page has to be read.
+// The recognition module: Tesseract with the language's trained data. Loaded by the programs only
+// when a page has to be read; compiled into them on Windows, which ships the Greek data beside the
+// programs so that recognition does not depend on the languages installed.
 
 #include "platform/modules/ocr_module.h"
 
@@ -8,6 +9,14 @@
 #include <string>
 #include <tesseract/baseapi.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -20,6 +29,42 @@ struct PixDeleter {
     void operator()(Pix* pix) const { pixDestroy(&pix); }
 };
 
+#ifdef _WIN32
+
+// Tesseract and Leptonica open files through the ANSI code page, which cannot name a folder under
+// a Greek-named account on an English Windows: both the trained data and the image are read here,
+// from UTF-16 paths, and handed over in memory.
+bool read_file(const std::filesystem::path& path, std::vector<char>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::filesystem::path program_folder() {
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(length);
+    return std::filesystem::path(buffer).parent_path();
+}
+
+// TESSDATA_PREFIX as Tesseract itself honours it, else the tessdata folder the installer puts
+// beside the programs.
+std::filesystem::path trained_data_folder() {
+    if (const wchar_t* prefix = _wgetenv(L"TESSDATA_PREFIX"); prefix != nullptr && *prefix != L'\0') {
+        return prefix;
+    }
+    return program_folder() / "tessdata";
+}
+
+std::filesystem::path utf8_path(const char* path) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path)));
+}
+
+#endif
+
 int recognize(const char* path, const char* language, KorvelTextSink* sink, void* context) {
     // A fresh engine per image: recognition runs rarely (a page or two per certified PDF) and an
     // engine shared between helper threads would need a lock for no gain.
@@ -30,12 +75,27 @@ int recognize(const char* path, const char* language, KorvelTextSink* sink, void
     // Latin look-alikes. Missing trained data is the "language not installed" case, not a failure.
     // Tesseract's own messages, from the loading on, go to its debug file.
     const std::vector<std::string> names{"debug_file"};
+#ifdef _WIN32
+    const std::vector<std::string> values{"NUL"};
+    std::vector<char> trained;
+    if (!read_file(trained_data_folder() / (std::string(language) + ".traineddata"), trained) || trained.empty() ||
+        api.Init(trained.data(), static_cast<int>(trained.size()), language, tesseract::OEM_DEFAULT, nullptr, 0, &names,
+                 &values, false, nullptr) != 0) {
+        return KORVEL_OCR_NO_LANGUAGE;
+    }
+    std::vector<char> encoded;
+    std::unique_ptr<Pix, PixDeleter> image(
+        read_file(utf8_path(path), encoded)
+            ? pixReadMem(reinterpret_cast<const l_uint8*>(encoded.data()), encoded.size())
+            : nullptr);
+#else
     const std::vector<std::string> values{"/dev/null"};
     if (api.Init(nullptr, language, tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false) != 0) {
         return KORVEL_OCR_NO_LANGUAGE;
     }
 
     std::unique_ptr<Pix, PixDeleter> image(pixRead(path));
+#endif
     if (!image) {
         return KORVEL_OCR_BAD_IMAGE;
     }
@@ -72,7 +132,7 @@ int recognize(const char* path, const char* language, KorvelTextSink* sink, void
 } // namespace
 
 KORVEL_MODULE_EXPORT int korvel_ocr_recognize_png(const char* path, const char* language, KorvelTextSink* sink,
-                                                void* context) {
+                                                  void* context) {
     // Nothing may unwind into the program through a C interface.
     try {
         return recognize(path, language, sink, context);
@@ -80,4 +140,3 @@ KORVEL_MODULE_EXPORT int korvel_ocr_recognize_png(const char* path, const char* 
         return KORVEL_OCR_FAILED;
     }
 }
-

@@ -3,7 +3,9 @@
 #include "exporter/practice_pdf.h"
 #include "exporter/theory_pdf.h"
 #include "pdf_read_back.h"
+#ifndef _WIN32
 #include "unit/file_size_limit.h"
+#endif
 
 #include <QRegularExpression>
 #include <QString>
@@ -259,6 +261,7 @@ TEST_F(DeclarationPdf, OutputPathGetsThePdfExtensionAndItsFolders) {
     }
 }
 
+#ifndef _WIN32 // a full disk is imitated with a file size limit, which Windows does not have
 TEST_F(DeclarationPdf, UnwritablePathFailsAndLeavesNothing) {
     {
         std::ofstream blocker(path("file"));
@@ -279,6 +282,7 @@ TEST_F(DeclarationPdf, UnwritablePathFailsAndLeavesNothing) {
     EXPECT_EQ(read_back(out).pages.size(), 1u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()), {}), 2); // file, kept.pdf
 }
+#endif
 
 TEST_F(DeclarationPdf, ExportRemovesTheTemporariesOfKilledExportsOfTheSameFile) {
     const std::string out = path("out.pdf");

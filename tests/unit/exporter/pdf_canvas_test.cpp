@@ -2,6 +2,7 @@
 #include "exporter/pdf_export_error.h"
 #include "exporter/system_fonts.h"
 #include "pdf_read_back.h"
+#include "test_environment.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace korvel;
@@ -56,10 +58,18 @@ TEST(SystemFonts, WindowsFolderComesFromWindir) {
     QTemporaryDir dir;
     std::filesystem::create_directory(dir.filePath("Fonts").toStdString());
     std::ofstream(dir.filePath("Fonts/calibri.ttf").toStdString()) << "font";
-    ASSERT_EQ(setenv("WINDIR", dir.path().toUtf8().constData(), 1), 0);
+    const char* windir = std::getenv("WINDIR");
+    const std::optional<std::string> saved = windir ? std::optional<std::string>(windir) : std::nullopt;
+    korvel::test::set_env("WINDIR", dir.path().toStdString());
     const SystemFonts fonts = find_system_fonts();
-    unsetenv("WINDIR");
-    EXPECT_EQ(fonts.regular, dir.filePath("Fonts/calibri.ttf").toStdString());
+    if (saved) {
+        korvel::test::set_env("WINDIR", *saved);
+    } else {
+        korvel::test::unset_env("WINDIR");
+    }
+    // Compared as paths: Windows joins the folders with backslashes.
+    EXPECT_EQ(std::filesystem::path(fonts.regular),
+              std::filesystem::path(dir.filePath("Fonts/calibri.ttf").toStdString()));
     EXPECT_EQ(fonts.bold, fonts.regular);
     // Without WINDIR the list still begins with the Windows fonts, then the other systems'.
     const auto candidates = system_font_candidates();

@@ -1,6 +1,8 @@
 #include "exporter/workbook_export.h"
 #include "greek_locale.h"
+#ifndef _WIN32
 #include "unit/file_size_limit.h"
+#endif
 #include "xlsx_read_back.h"
 
 #include <QString>
@@ -531,6 +533,7 @@ TEST_F(WorkbookTest, MissingFoldersAreCreated) {
     }
 }
 
+#ifndef _WIN32 // a full disk is imitated with a file size limit, which Windows does not have
 TEST_F(WorkbookTest, FailuresRaiseAMessageAndLeaveNoPartialFile) {
     const Project p = theory_project({"Β", "Α2"});
 
@@ -574,6 +577,7 @@ TEST_F(WorkbookTest, FailuresRaiseAMessageAndLeaveNoPartialFile) {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     }
 }
+#endif
 
 TEST_F(WorkbookTest, ExportRemovesTheTemporariesOfKilledExportsOfTheSameFile) {
     for (const char* left : {"out.xlsx.tmp", "out.xlsx.Zq81Lm.tmp", "out.xlsx.Zq81Lm.tmp.tmp", "out.xlsx.Zq81L.tmp"}) {

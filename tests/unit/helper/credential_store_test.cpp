@@ -5,7 +5,9 @@
 #include "unit/helper/temp_home.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace korvel::helper;
 namespace platform = korvel::platform;
@@ -34,6 +36,7 @@ void write_protected(const std::string& plaintext) {
 
 } // namespace
 
+#ifndef _WIN32 // the key file of systems without DPAPI; Windows: tests/windows
 TEST(CredentialStore, savedCredentialsLoadBackAndNeverAppearInClear) {
     TempHome home;
     const std::string password = "Μυστικό-pass-9131";
@@ -61,6 +64,7 @@ TEST(CredentialStore, savedCredentialsLoadBackAndNeverAppearInClear) {
     save_credentials("other", "x");
     EXPECT_EQ(load_credentials()->username, "other");
 }
+#endif
 
 TEST(CredentialStore, missingFileLoadsNothingAndDeletesSilently) {
     TempHome home;
@@ -73,6 +77,7 @@ TEST(CredentialStore, missingFileLoadsNothingAndDeletesSilently) {
     EXPECT_FALSE(load_credentials().has_value());
 }
 
+#ifndef _WIN32 // the key file of systems without DPAPI; Windows: tests/windows
 TEST(CredentialStore, blobOfAnotherKeyFailsToDecrypt) {
     TempHome home;
     save_credentials("u", "p");
@@ -83,6 +88,7 @@ TEST(CredentialStore, blobOfAnotherKeyFailsToDecrypt) {
     TempHome::write(credentials_path(), foreign);
     EXPECT_EQ(error_of([] { load_credentials(); }), DECRYPT_FAILED);
 }
+#endif
 
 TEST(CredentialStore, alteredOrForeignBytesFailToDecrypt) {
     TempHome home;
@@ -122,6 +128,7 @@ TEST(CredentialStore, fileThatCannotBeRemovedFails) {
 }
 
 // Off Windows the protection is the user account's own key: a failure says so, not "Windows".
+#ifndef _WIN32 // the key file of systems without DPAPI; Windows: tests/windows
 TEST(CredentialStore, protectFailureNamesTheUserAccount) {
     TempHome home;
     TempHome::write(platform::data_protection_key_path(), "not a key");
@@ -129,3 +136,4 @@ TEST(CredentialStore, protectFailureNamesTheUserAccount) {
               "Ο λογαριασμός χρήστη δεν μπόρεσε να κρυπτογραφήσει τους κωδικούς.");
     EXPECT_FALSE(std::filesystem::exists(credentials_path()));
 }
+#endif

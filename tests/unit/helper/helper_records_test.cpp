@@ -56,11 +56,14 @@ TEST(HelperSettings, filesFollowTheEnvironment) {
     EXPECT_EQ(browser_preferences_path().parent_path(), credentials_path().parent_path());
     EXPECT_EQ(services_path(), home.path() / "config/KyvraPdfHelper/services.json");
 
-    ::setenv("APPDATA", (home.path() / "roaming").c_str(), 1);
+    korvel::test::set_env("APPDATA", (home.path() / "roaming").string());
     EXPECT_EQ(credentials_path(), home.path() / "roaming/KyvraPdfHelper/credentials.dat");
-    ::unsetenv("APPDATA");
-    ::unsetenv("XDG_CONFIG_HOME");
+#ifndef _WIN32
+    // Windows without APPDATA falls back on the user's profile (tests/windows).
+    korvel::test::unset_env("APPDATA");
+    korvel::test::unset_env("XDG_CONFIG_HOME");
     EXPECT_EQ(credentials_path(), home.path() / ".config/KyvraPdfHelper/credentials.dat");
+#endif
 
     EXPECT_EQ(download_directory(basic_edition()), home.path() / "Downloads/KyvraPdfHelper");
     EXPECT_EQ(download_directory(pro_edition()), home.path() / "Downloads/KyvraDrivingSchoolPro");

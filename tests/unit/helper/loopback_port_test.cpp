@@ -1,3 +1,6 @@
+// POSIX sockets; on Windows the same check runs with Winsock in tests/windows.
+#ifndef _WIN32
+
 #include "helper/webdriver/loopback_port.h"
 
 #include <arpa/inet.h>
@@ -23,3 +26,5 @@ TEST(LoopbackPort, portIsFreeForAListenerOnLoopback) {
         ::close(fd);
     }
 }
+
+#endif

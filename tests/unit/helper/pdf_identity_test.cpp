@@ -4,6 +4,7 @@
 #include "helper/pdf_identity.h"
 #include "helper/pdf_identity_detail.h"
 #include "scanned_pdf.h"
+#include "test_environment.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -83,13 +84,13 @@ public:
     EnvOverride(const char* name, const std::string& value) : name_(name) {
         const char* old = std::getenv(name);
         old_ = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv(name, value.c_str(), 1);
+        korvel::test::set_env(name, value);
     }
     ~EnvOverride() {
         if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
+            korvel::test::set_env(name_, *old_);
         } else {
-            ::unsetenv(name_);
+            korvel::test::unset_env(name_);
         }
     }
 

@@ -1,3 +1,7 @@
+// The key-file protection of systems without DPAPI; Windows' DPAPI is tested under Wine by
+// tests/windows.
+#ifndef _WIN32
+
 #include "platform/data_protection.h"
 
 #include <QTemporaryDir>
@@ -61,3 +65,5 @@ TEST(DataProtection, foreignAlteredOrTruncatedBlobsAreRefused) {
     protect(bytes_of("x"), "d");                        // now another key exists
     EXPECT_THROW(unprotect(blob), DataProtectionError);
 }
+
+#endif

@@ -2,7 +2,9 @@
 #include "storage/storage_error.h"
 #include "storage/stored_files.h"
 #include "storage_fixture.h"
+#ifndef _WIN32
 #include "unit/file_size_limit.h"
+#endif
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -138,6 +140,7 @@ TEST_F(StoredFiles, GeneratedCopyRefusalsComeInOrderAndWriteNothing) {
     EXPECT_TRUE(generated_files().isEmpty());
 }
 
+#ifndef _WIN32 // a full disk is imitated with a file size limit, which Windows does not have
 TEST_F(StoredFiles, FailedCopyKeepsThePreviousCopyAndLeavesNoTemporaryFile) {
     const QString source = make_pdf(QStringLiteral("out.pdf"), "%PDF-1.7 first");
     const QString stored = store_generated_pdf(source, "theory", "ΚΩΔ");
@@ -172,6 +175,7 @@ TEST_F(StoredFiles, FailedCopyKeepsThePreviousCopyAndLeavesNoTemporaryFile) {
     EXPECT_EQ(QDir(generated_documents_dir()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("ΚΩΔ_theory.pdf")});
 }
+#endif
 
 TEST_F(StoredFiles, FileHashIsUpperCaseSha256) {
     const QString empty = make_pdf(QStringLiteral("empty"), "");
