@@ -248,9 +248,14 @@ TEST_F(DeclarationPdf, OutputPathGetsThePdfExtensionAndItsFolders) {
     export_pdf(upper, theory_project(1));
     EXPECT_TRUE(std::filesystem::exists(upper));
 
+    // A name with an extension of its own is the file asked for: it is written as named.
     export_pdf(path("a/b/declaration.txt"), theory_project(1));
-    EXPECT_TRUE(std::filesystem::exists(path("a/b/declaration.pdf")));
-    EXPECT_FALSE(std::filesystem::exists(path("a/b/declaration.txt")));
+    EXPECT_TRUE(std::filesystem::exists(path("a/b/declaration.txt")));
+    EXPECT_FALSE(std::filesystem::exists(path("a/b/declaration.pdf")));
+    // A folder or an empty path names no file: refused, nothing written.
+    EXPECT_THROW(export_pdf(path("a/b"), theory_project(1)), PdfExportError);
+    EXPECT_THROW(export_pdf("", theory_project(1)), PdfExportError);
+    EXPECT_FALSE(std::filesystem::exists(path("a/b.pdf")));
 
     export_practice_pdf(path("practice"), Project{});
     EXPECT_TRUE(std::filesystem::exists(path("practice.pdf")));
