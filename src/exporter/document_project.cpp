@@ -215,39 +215,50 @@ DocumentProject narrowed_theory(const DocumentProject& frame, const TheoryProgra
     return doc;
 }
 
-// The theory programs a practice document's rows are checked against (the practice check looks
-// a row's theory end up by its protocol, then by its category family): those of the program's
-// protocol and those of a family that one of its rows has. Taking only these keeps a practice
-// document as large as its own program instead of the whole project.
+// The theory programs a practice document's rows are checked against. The practice check looks
+// a row's theory end up by its protocol and, only when no program of that protocol has one, by
+// its category family, whose end is the latest of the family's programs. So a document needs the
+// programs of its protocol, and, when none of them has an end, for each family of its rows the
+// one program that ends the family last: the check then finds exactly what it finds in the whole
+// project, and a document stays as large as its own program even when every program shares one
+// family.
 class TheoryProgramIndex {
 public:
     explicit TheoryProgramIndex(const std::vector<TheoryProgram>& programs) : programs_(programs) {
         for (std::size_t i = 0; i < programs.size(); ++i) {
+            const std::optional<TheoryEnd> end = last_end(programs[i]);
             if (const std::string protocol = trimmed(programs[i].protocol_number); !protocol.empty()) {
-                by_protocol_[protocol].push_back(i);
+                Protocol& entry = by_protocol_[protocol];
+                entry.programs.push_back(i);
+                entry.has_end = entry.has_end || end.has_value();
             }
-            if (std::string family = family_of(programs[i].training_category); !family.empty()) {
-                by_family_[std::move(family)].push_back(i);
+            if (std::string family = family_of(programs[i].training_category); !family.empty() && end) {
+                const auto [it, added] = latest_of_family_.try_emplace(std::move(family), i, *end);
+                if (!added && *end > it->second.second) {
+                    it->second = {i, *end};
+                }
             }
         }
     }
 
     std::vector<TheoryProgram> compared_with(const PracticeProgram& program) {
         std::set<std::size_t> chosen;
-        const auto take = [&chosen](const auto& map, const std::string& key) {
-            if (const auto found = map.find(key); found != map.end()) {
-                chosen.insert(found->second.begin(), found->second.end());
-            }
-        };
-        take(by_protocol_, trimmed(program.protocol_number));
-        std::set<std::string> families;
-        for (const PracticeLesson& lesson : program.lessons) {
-            if (std::string family = family_of(lesson.category); !family.empty()) {
-                families.insert(std::move(family));
-            }
+        const auto found = by_protocol_.find(trimmed(program.protocol_number));
+        if (found != by_protocol_.end()) {
+            chosen.insert(found->second.programs.begin(), found->second.programs.end());
         }
-        for (const std::string& family : families) {
-            take(by_family_, family);
+        if (found == by_protocol_.end() || !found->second.has_end) {
+            std::set<std::string> families;
+            for (const PracticeLesson& lesson : program.lessons) {
+                if (std::string family = family_of(lesson.category); !family.empty()) {
+                    families.insert(std::move(family));
+                }
+            }
+            for (const std::string& family : families) {
+                if (const auto latest = latest_of_family_.find(family); latest != latest_of_family_.end()) {
+                    chosen.insert(latest->second.first);
+                }
+            }
         }
         std::vector<TheoryProgram> out;
         for (const std::size_t i : chosen) {
@@ -257,6 +268,24 @@ public:
     }
 
 private:
+    struct Protocol {
+        std::vector<std::size_t> programs;
+        bool has_end = false;
+    };
+
+    // As the practice check reads a program: its latest dated lesson end.
+    static std::optional<TheoryEnd> last_end(const TheoryProgram& program) {
+        std::optional<TheoryEnd> last;
+        for (const TheoryLesson& lesson : program.lessons) {
+            const auto date = parse_schedule_date(lesson.date);
+            const auto end = date ? parse_schedule_time(lesson.end) : std::nullopt;
+            if (end && (!last || TheoryEnd{*date, *end} > *last)) {
+                last = TheoryEnd{*date, *end};
+            }
+        }
+        return last;
+    }
+
     // Rows mostly share a handful of category texts: each is normalised once.
     std::string family_of(const std::string& category) {
         const auto [it, inserted] = families_.try_emplace(category);
@@ -267,8 +296,8 @@ private:
     }
 
     const std::vector<TheoryProgram>& programs_;
-    std::unordered_map<std::string, std::vector<std::size_t>> by_protocol_;
-    std::unordered_map<std::string, std::vector<std::size_t>> by_family_;
+    std::unordered_map<std::string, Protocol> by_protocol_;
+    std::unordered_map<std::string, std::pair<std::size_t, TheoryEnd>> latest_of_family_;
     std::unordered_map<std::string, std::string> families_;
 };
 

@@ -250,9 +250,17 @@ TEST_F(DeclarationPdf, OutputPathGetsThePdfExtensionAndItsFolders) {
     export_pdf(upper, theory_project(1));
     EXPECT_TRUE(std::filesystem::exists(upper));
 
+    // A name with an extension of its own is the file asked for: it is written as named.
     export_pdf(path("a/b/declaration.txt"), theory_project(1));
-    EXPECT_TRUE(std::filesystem::exists(path("a/b/declaration.pdf")));
-    EXPECT_FALSE(std::filesystem::exists(path("a/b/declaration.txt")));
+    EXPECT_TRUE(std::filesystem::exists(path("a/b/declaration.txt")));
+    EXPECT_FALSE(std::filesystem::exists(path("a/b/declaration.pdf")));
+    // A folder, a path ending in a separator or an empty path names no file: refused.
+    std::filesystem::create_directories(path("a/b.out"));
+    EXPECT_THROW(export_pdf(path("a/b.out"), theory_project(1)), PdfExportError);
+    EXPECT_THROW(export_pdf(path("a/c") + "/", theory_project(1)), PdfExportError);
+    EXPECT_THROW(export_pdf("", theory_project(1)), PdfExportError);
+    EXPECT_TRUE(std::filesystem::is_empty(path("a/b.out")));
+    EXPECT_FALSE(std::filesystem::exists(path("a/c")));
 
     export_practice_pdf(path("practice"), Project{});
     EXPECT_TRUE(std::filesystem::exists(path("practice.pdf")));

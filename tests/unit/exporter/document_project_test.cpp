@@ -333,18 +333,23 @@ TEST(DocumentProject, APracticeDocumentIsCheckedAsTheWholeProjectWouldCheckIt) {
 
 TEST(DocumentProject, AllDocumentsTogetherAreAsLargeAsTheProject) {
     // Each program's document holds that program alone: n documents of a project of n programs
-    // hold n programs, not n times n (which made every command quadratic in the programs).
+    // hold n programs, not n times n (which made every command quadratic in the programs), even
+    // when every program and row shares one category family.
     Project project;
+    TheoryLesson ended = theory_row("01/02/2025");
+    ended.start = "08:00";
+    ended.end = "08:45";
+    PracticeLesson row = practice_row("1", "09:00", "09:45");
+    row.category = "ΕΡΑΣΙΤΕΧΝΙΚΗ Β";
     for (int i = 0; i < 300; ++i) {
         const std::string protocol = std::to_string(1000 + i) + "/2025";
-        project.theory_programs.push_back(
-            TheoryProgram::make(protocol, "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, {theory_row("01/02/2025")}));
+        project.theory_programs.push_back(TheoryProgram::make(protocol, "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, {ended}));
         project.protocol_entries.push_back({protocol, "Β", ""});
         PracticeProgram program;
         program.protocol_number = protocol;
-        program.lessons = {practice_row("1")};
+        program.lessons = {row};
         project.practice_programs.push_back(program);
-        project.practice_lessons.push_back({practice_row("1"), protocol, "Β", ""});
+        project.practice_lessons.push_back({row, protocol, "Β", ""});
     }
     project.student.protocol_entries = project.protocol_entries;
     std::size_t theory_held = 0;
