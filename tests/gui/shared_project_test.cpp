@@ -140,6 +140,7 @@ protected:
         find<QPushButton>(QStringLiteral("open_project"))->click();
     }
     void save() { find<QPushButton>(QStringLiteral("save_project"))->click(); }
+    // Latin text: the offscreen key events carry no Greek letters.
     void type_into(const char* key, const QString& text) {
         window_->activateWindow();
         QLineEdit* entry = field(key);
@@ -201,7 +202,7 @@ TEST_F(SharedProjectTest, AProjectOpenElsewhereSaysWhoAndSinceAndCancelChangesNo
     const QString project = write_project(path("p.dee.json"), "Αντωνίου");
     const LockHolder maria{"maria", "ΓΡΑΦΕΙΟ-2", 4242, window_now() - std::chrono::hours(2)};
     write_lock(project, maria);
-    type_into("last_name", QStringLiteral("Κενός"));
+    type_into("last_name", QStringLiteral("Kenos"));
 
     dialogs_->answer_choice(CANCEL);
     open(project);
@@ -217,7 +218,7 @@ TEST_F(SharedProjectTest, AProjectOpenElsewhereSaysWhoAndSinceAndCancelChangesNo
     EXPECT_EQ(asked.answers, (QStringList{READ_ONLY, OPEN_ANYWAY, CANCEL}));
     EXPECT_EQ(asked.default_button, READ_ONLY);
 
-    EXPECT_EQ(field("last_name")->text(), QStringLiteral("Κενός"));
+    EXPECT_EQ(field("last_name")->text(), QStringLiteral("Kenos"));
     EXPECT_TRUE(window_->project_path().isEmpty());
     EXPECT_EQ(holder_of(project), maria);
     EXPECT_EQ(window_->status_text(), QStringLiteral("Το άνοιγμα του έργου ακυρώθηκε."));
@@ -236,7 +237,7 @@ TEST_F(SharedProjectTest, ReadOnlyShowsItselfWritesNoLockAndSavesOnlyUnderAnothe
     EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral(" — μόνο για ανάγνωση: p.dee.json")));
     EXPECT_TRUE(window_->status_text().startsWith(QStringLiteral("Άνοιξε μόνο για ανάγνωση το έργο με 1 ")));
     EXPECT_EQ(holder_of(project), maria);
-    type_into("first_name", QStringLiteral("Γιώργος"));
+    type_into("first_name", QStringLiteral("Giorgos"));
 
     // Declining the other name writes nothing; the same file chosen in the dialog is refused.
     dialogs_->answer_no();
@@ -265,7 +266,7 @@ TEST_F(SharedProjectTest, ReadOnlyShowsItselfWritesNoLockAndSavesOnlyUnderAnothe
     dialogs_->answer_yes();
     dialogs_->answer_path(copy);
     save();
-    EXPECT_EQ(QString::fromStdString(korvel::load_project(copy).student.first_name), QStringLiteral("Γιώργος"));
+    EXPECT_EQ(QString::fromStdString(korvel::load_project(copy).student.first_name), QStringLiteral("Giorgos"));
     EXPECT_EQ(window_->project_path(), copy);
     EXPECT_FALSE(window_->project_read_only());
     EXPECT_FALSE(window_->windowTitle().contains(QStringLiteral("μόνο για ανάγνωση")));
@@ -287,9 +288,9 @@ TEST_F(SharedProjectTest, OpenAnywayTakesTheLockOverAndSavesNormally) {
     EXPECT_EQ(field("last_name")->text(), QStringLiteral("Αντωνίου"));
     EXPECT_FALSE(window_->project_read_only());
     EXPECT_TRUE(locked_by_us(project));
-    type_into("first_name", QStringLiteral("Γιώργος"));
+    type_into("first_name", QStringLiteral("Giorgos"));
     save();
-    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Γιώργος"));
+    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Giorgos"));
     EXPECT_EQ(choices().size(), 1u);
     EXPECT_TRUE(dialogs_->all_answers_used());
 }
@@ -347,24 +348,24 @@ TEST_F(SharedProjectTest, TwoLessonBooksOnOneProjectNeverOverwriteEachOtherSilen
     EXPECT_TRUE(locked_by_us(project));
 
     // The other one saves first: its file is unchanged since it opened it, so it asks nothing.
-    other.tell(QStringLiteral("type first_name Μαρία"));
+    other.tell(QStringLiteral("type first_name Maria"));
     other.tell(QStringLiteral("save"));
     ASSERT_TRUE(other.wait_for_line(QStringLiteral("SAVED")));
     for (const QString& line : other.lines) {
         EXPECT_FALSE(line.startsWith(QStringLiteral("MESSAGE"))) << line.toStdString();
     }
-    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Μαρία"));
+    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Maria"));
 
     // This one saves second and is asked; cancelling keeps the other's work.
-    type_into("first_name", QStringLiteral("Γιώργος"));
+    type_into("first_name", QStringLiteral("Giorgos"));
     dialogs_->answer_choice(CANCEL);
     save();
     ASSERT_EQ(choices().size(), 2u);
     EXPECT_EQ(choices()[1].title, QStringLiteral("Αποθήκευση"));
-    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Μαρία"));
+    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Maria"));
     dialogs_->answer_choice(OVERWRITE);
     save();
-    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Γιώργος"));
+    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Giorgos"));
 
     // Now the other one is behind: its save asks (and its dialogs cancel), so nothing is lost.
     other.tell(QStringLiteral("save"));
@@ -372,7 +373,7 @@ TEST_F(SharedProjectTest, TwoLessonBooksOnOneProjectNeverOverwriteEachOtherSilen
     EXPECT_TRUE(std::any_of(other.lines.begin(), other.lines.end(), [](const QString& line) {
         return line.startsWith(QStringLiteral("MESSAGE Αποθήκευση: Το αρχείο «p.dee.json» άλλαξε στον δίσκο"));
     }));
-    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Γιώργος"));
+    EXPECT_EQ(QString::fromStdString(korvel::load_project(project).student.first_name), QStringLiteral("Giorgos"));
 
     // Its normal end leaves the lock that this one took over.
     EXPECT_TRUE(other.close());
@@ -433,7 +434,7 @@ TEST_F(SharedProjectTest, ASaveAsksBeforeWritingOverAFileThatChangedOnDisk) {
         const QString project = write_project(path("p.dee.json"), "Αντωνίου");
         QFile::remove(path("νέο.dee.json"));
         open(project);
-        type_into("first_name", QStringLiteral("Γιώργος"));
+        type_into("first_name", QStringLiteral("Giorgos"));
         c.meanwhile(project);
         const QByteArray theirs = bytes_of(project);
         const size_t asked_before = choices().size();
@@ -469,7 +470,7 @@ TEST_F(SharedProjectTest, ASaveAsksBeforeWritingOverAFileThatChangedOnDisk) {
         } else {
             const QString target = path(c.saved_to.toUtf8().constData());
             EXPECT_EQ(QString::fromStdString(korvel::load_project(target).student.first_name),
-                      QStringLiteral("Γιώργος"))
+                      QStringLiteral("Giorgos"))
                 << c.what;
             EXPECT_EQ(window_->project_path(), target) << c.what;
             EXPECT_TRUE(locked_by_us(target)) << c.what;
