@@ -116,14 +116,16 @@ void check_structure(const Json& file) {
 
 } // namespace
 
-void save_project(const QString& path, const Project& project) {
+QByteArray save_project(const QString& path, const Project& project) {
     Project written = project;
     written.version = 10;
-    const QString error = write_file_atomically(path, json_file_text(written.to_json()));
+    QByteArray bytes = json_file_text(written.to_json());
+    const QString error = write_file_atomically(path, bytes);
     if (!error.isEmpty()) {
         throw ProjectFileError("Δεν ήταν δυνατή η αποθήκευση του έργου στο " +
                                QDir::toNativeSeparators(path).toStdString() + ": " + error.toStdString());
     }
+    return bytes;
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "core/json_file.h"
 #include "core/records.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -47,9 +48,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the project. Throws ProjectFileError carrying the system's error text; the old file,
-// if any, is then left as it was.
-void save_project(const QString& path, const Project& project);
+// Writes the project and gives the bytes written. Throws ProjectFileError carrying the system's
+// error text; the old file, if any, is then left as it was.
+QByteArray save_project(const QString& path, const Project& project);
 
 // Reads and checks a project file and gives its JSON as read. Throws ProjectFileError.
 Json read_project_file(const QString& path);

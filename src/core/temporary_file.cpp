@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -138,7 +139,7 @@ void TemporaryFile::write(std::string_view bytes) {
     }
 }
 
-void TemporaryFile::publish() {
+void TemporaryFile::flush_to_disk() {
     // The move must not become visible before the data is on disk.
 #ifdef _WIN32
     if (::_commit(fd_) != 0) {
@@ -152,6 +153,10 @@ void TemporaryFile::publish() {
         fail(errno, path_);
     }
 #endif
+}
+
+void TemporaryFile::publish() {
+    flush_to_disk();
     std::error_code error;
     std::filesystem::rename(path_, target_, error);
     if (error) {
@@ -159,6 +164,47 @@ void TemporaryFile::publish() {
     }
     published_ = true;
     remove_stale_temporaries(target_);
+}
+
+bool TemporaryFile::publish_if_absent() {
+    flush_to_disk();
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target, on shared folders too.
+    if (!::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            return false;
+        }
+        throw std::system_error(static_cast<int>(error), std::system_category(), target_.string());
+    }
+#else
+    // A hard link is made only when the name is free, on network file systems as well.
+    if (::link(path_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            return false;
+        }
+        // Some shared-folder mounts have no hard links: look, then move. The gap between the two
+        // is a few microseconds, and the loser of that race is the one whose lock is overwritten.
+        if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) {
+            fail(error, target_);
+        }
+        std::error_code ignored;
+        if (std::filesystem::exists(target_, ignored)) {
+            return false;
+        }
+        std::error_code moved;
+        std::filesystem::rename(path_, target_, moved);
+        if (moved) {
+            throw std::system_error(moved, target_.string());
+        }
+        published_ = true;
+        return true;
+    }
+    ::unlink(path_.c_str());
+#endif
+    published_ = true;
+    return true;
 }
 
 void remove_stale_temporaries(const std::filesystem::path& target) {

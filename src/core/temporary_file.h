@@ -29,8 +29,14 @@ public:
     // Flushes to disk, moves over the target and removes stale temporaries of the target.
     // Throws std::system_error; the target is then as it was.
     void publish();
+    // The same, except that an existing target is left alone: false (the temporary removed) when
+    // the target was already there. The check and the move are one step where the file system
+    // allows it, so of two writers racing for one new name exactly one wins.
+    bool publish_if_absent();
 
 private:
+    void flush_to_disk();
+
     std::filesystem::path target_;
     std::filesystem::path path_;
     int fd_ = -1;

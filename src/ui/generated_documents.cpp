@@ -137,19 +137,14 @@ QString GeneratedDocuments::record(const QString& written_pdf, std::string_view 
 }
 
 void GeneratedDocuments::save_project_after_recording(QWidget* parent) {
-    const QString path = host_.project_path();
-    if (path.isEmpty()) {
-        return;
-    }
-    try {
-        save_project(path, host_.collect_project());
-        host_.project_saved();
-    } catch (const std::exception& error) {
-        // The stored copy and the record in memory stay; the next save writes the link.
+    // The stored copy and the record in memory stay when the project cannot be written; the next
+    // save writes the link.
+    const QString problem = host_.save_project_unasked();
+    if (!problem.isEmpty()) {
         host_.dialogs().warning(parent != nullptr ? parent : host_.host_window(), QStringLiteral("Αποθήκευση έργου"),
                                 QStringLiteral("Το μόνιμο αντίγραφο δημιουργήθηκε, αλλά η νέα σύνδεση δεν "
                                                "αποθηκεύτηκε στο έργο:\n") +
-                                    QString::fromUtf8(error.what()));
+                                    problem);
     }
 }
 

@@ -35,8 +35,9 @@ public:
     // A fresh project (practice window included). Throws when the window is being torn down.
     virtual Project collect_project() = 0;
     virtual QString project_path() const = 0;
-    // The whole project was just written to its project file.
-    virtual void project_saved() {}
+    // Writes the project to its file without a question; empty when written or when it has no
+    // file, otherwise the Greek reason it was not.
+    virtual QString save_project_unasked() = 0;
     virtual QString suggested_filename(const QString& extension) = 0;
     // The two declaration buttons; null until they exist.
     virtual QPushButton* document_button(std::string_view document_type) = 0;

@@ -11,6 +11,7 @@
 #include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
 #include "ui/project_autosave.h"
+#include "ui/project_file_guard.h"
 #include "ui/scrollable_frame.h"
 #include "ui/tavrin_services.h"
 #include "ui/user_dialogs.h"
@@ -69,8 +70,8 @@ QSize TavrinApp::window_size_for_screen(const QSize& screen) {
 TavrinApp::TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), catalogue_(std::move(catalogue)), dialogs_(std::move(dialogs)) {
     setObjectName(QStringLiteral("tavrin_app"));
-    setWindowTitle(QString::fromUtf8(product_config::PRODUCT_NAME) + QStringLiteral(" — ") +
-                   QString::fromUtf8(product_config::APP_VERSION));
+    file_guard_ = std::make_unique<ProjectFileGuard>(*dialogs_);
+    update_window_title();
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(window_size_for_screen(screen != nullptr ? screen->geometry().size() : QSize(1100, 700)));
     setMinimumSize(1100, 700);
@@ -350,6 +351,9 @@ void TavrinApp::closeEvent(QCloseEvent* event) {
     // Closing asks nothing and loses nothing: unsaved work waits for the next start.
     if (event->isAccepted() && autosave_ != nullptr) {
         autosave_->close_window();
+    }
+    if (event->isAccepted()) {
+        file_guard_->close_project(); // the program may outlive the window while a helper window is open
     }
 }
 

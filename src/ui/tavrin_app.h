@@ -50,6 +50,7 @@ class MainToolbar;
 class PracticeLessonsWindow;
 class ProgramPanel;
 class ProjectAutosave;
+class ProjectFileGuard;
 class TavrinServices;
 class UserDialogs;
 
@@ -75,15 +76,21 @@ public:
     QString default_instructor() const;
     bool has_b_and_moto_protocols() const;
     const QString& project_path() const { return project_path_; }
+    // Whether the open project was opened read-only, because someone else had it open.
+    bool project_read_only() const;
 
     // --- toolbar actions ---
     void open_pdf();
     void clear_all();
     void save_project_action();
     void load_project_action();
-    // Opens the project at `path` as "Άνοιγμα έργου" does once a file is chosen (a project file
-    // given to the program, e.g. by the system's file association).
+    // "Άνοιγμα έργου" for a file already chosen.
     void open_project_file(const QString& path);
+    // Writes the project to its own file without asking anything, as the saves that follow a
+    // recorded declaration or a finished hand-off do. Empty when written or when the project has
+    // no file; otherwise the Greek reason nothing was written (opened read-only, changed on disk
+    // by another computer, the system's error).
+    QString save_project_unasked();
     void edit_school_settings();
     void edit_instructors();
     void toggle_theory_help();
@@ -206,6 +213,8 @@ private:
     bool save_school_settings(const SchoolFields& school);
     bool save_instructors(const std::vector<std::string>& instructors);
     void write_back_current_program();
+    // The product and version, and "μόνο για ανάγνωση" while the project is open read-only.
+    void update_window_title();
     // Keeps the weekdays and first start of a schedule as the next one's defaults.
     void remember_schedule(const ScheduleRequest& request);
     Student candidate_from_fields() const;
@@ -229,6 +238,7 @@ private:
     std::vector<PracticeProgram> practice_programs_;
     std::vector<FlatPracticeLesson> practice_lessons_;
     QString project_path_;
+    std::unique_ptr<ProjectFileGuard> file_guard_; // the lock beside the project file, and its state
     std::unique_ptr<TavrinServices> services_;
     GeneratedDocuments* documents_ = nullptr; // the registry and the declaration buttons
     QPointer<PracticeLessonsWindow> practice_window_;

@@ -294,14 +294,9 @@ void TavrinApp::connected_job_completed(const helper::ConnectedJob& job, const h
         record->verified_pdf = verified;
     }
     update_generated_document_buttons();
-    if (!project_path_.isEmpty()) {
-        try {
-            save_project(project_path_, collect_project());
-            project_file_written();
-        } catch (const std::exception&) {
-            // Silent: the entry in memory is updated, and the next save of the project writes it.
-        }
-    }
+    // Silent when the project cannot be written as it stands (opened read-only, changed by another
+    // computer, an error): the entry in memory is updated, and the next save of the project writes it.
+    save_project_unasked();
     const std::string category = trimmed(job.requested_category);
     set_status(QStringLiteral("Η δήλωση %1 %2.")
                    .arg(qt(category.empty() ? job.document_key : category),

@@ -1,6 +1,7 @@
 // The project as a whole: assembling it, the project file, a DEE read into a new project, and
 // "Νέο".
 #include "core/practice_programs.h"
+#include "core/product_config.h"
 #include "core/project_assembly.h"
 #include "core/project_file.h"
 #include "dee/dee_reader.h"
@@ -12,6 +13,7 @@
 #include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
 #include "ui/project_autosave.h"
+#include "ui/project_file_guard.h"
 #include "ui/tavrin_app.h"
 #include "ui/user_dialogs.h"
 
@@ -117,34 +119,89 @@ void TavrinApp::save_project_action() {
         return;
     }
     QString path = project_path_;
+    if (!path.isEmpty()) {
+        // Another office computer may have written the file since it was opened here.
+        switch (file_guard_->check_before_saving(this, path, title)) {
+        case ProjectFileGuard::SaveDecision::WRITE:
+            break;
+        case ProjectFileGuard::SaveDecision::SAVE_AS:
+            path.clear();
+            break;
+        case ProjectFileGuard::SaveDecision::CANCEL:
+            set_status(QStringLiteral("Η αποθήκευση ακυρώθηκε."));
+            return;
+        }
+    }
+    std::optional<ProjectFileClaim> claim;
     if (path.isEmpty()) {
         path = dialogs_->save_file(this, QStringLiteral("Αποθήκευση έργου"), QStringLiteral(".dee.json"),
                                    PROJECT_FILE_TYPES, suggested_filename(QStringLiteral("dee.json")));
         if (path.isEmpty()) {
             return;
         }
+        claim = file_guard_->claim_for_saving(this, path, title);
+        if (!claim) {
+            set_status(QStringLiteral("Η αποθήκευση ακυρώθηκε."));
+            return;
+        }
     }
+    QByteArray written;
     try {
-        save_project(path, collect_project());
+        written = save_project(path, collect_project());
     } catch (const std::exception& error) {
         dialogs_->error(this, title, QString::fromUtf8(error.what()));
-        return;
+        return; // a lock taken for a new name goes with the claim
     }
+    file_guard_->saved(path, written, std::move(claim));
     project_path_ = path;
+    update_window_title();
     autosave_->discard();
     set_status(QStringLiteral("Το έργο αποθηκεύτηκε: ") + path);
 }
 
+QString TavrinApp::save_project_unasked() {
+    if (project_path_.isEmpty()) {
+        return {};
+    }
+    if (const QString obstacle = file_guard_->unasked_save_obstacle(project_path_); !obstacle.isEmpty()) {
+        return obstacle;
+    }
+    try {
+        file_guard_->saved(project_path_, save_project(project_path_, collect_project()));
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    project_file_written();
+    return {};
+}
+
+bool TavrinApp::project_read_only() const {
+    return file_guard_->read_only();
+}
+
+void TavrinApp::update_window_title() {
+    QString title = QString::fromUtf8(product_config::PRODUCT_NAME) + QStringLiteral(" — ") +
+                    QString::fromUtf8(product_config::APP_VERSION);
+    if (file_guard_->read_only()) {
+        title += QStringLiteral(" — μόνο για ανάγνωση: ") + QFileInfo(project_path_).fileName();
+    }
+    setWindowTitle(title);
+}
+
 void TavrinApp::load_project_action() {
     const QString path = dialogs_->open_file(this, QStringLiteral("Άνοιγμα έργου"), PROJECT_FILE_TYPES);
-    if (path.isEmpty()) {
-        return;
+    if (!path.isEmpty()) {
+        open_project_file(path);
     }
-    open_project_file(path);
 }
 
 void TavrinApp::open_project_file(const QString& path) {
     const QString title = QStringLiteral("Άνοιγμα έργου");
+    std::optional<ProjectFileClaim> claim = file_guard_->claim_for_opening(this, path, title);
+    if (!claim) {
+        set_status(QStringLiteral("Το άνοιγμα του έργου ακυρώθηκε."));
+        return;
+    }
     Json file;
     try {
         file = read_project_file(path);
@@ -153,10 +210,21 @@ void TavrinApp::open_project_file(const QString& path) {
                         QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ") + QString::fromUtf8(error.what()));
         return;
     }
-    if (install_project(file, path, title)) {
-        autosave_->discard();
-        set_status(QStringLiteral("Άνοιξε το έργο με %1 πρόγραμμα/προγράμματα: %2").arg(program_count()).arg(path));
+    if (!install_project(file, path, title)) {
+        return;
     }
+    const bool read_only = claim->read_only;
+    const QString lock_problem = claim->lock_problem;
+    file_guard_->adopt(std::move(*claim));
+    update_window_title();
+    autosave_->discard();
+    QString status = read_only ? QStringLiteral("Άνοιξε μόνο για ανάγνωση το έργο με %1 πρόγραμμα/προγράμματα: %2")
+                               : QStringLiteral("Άνοιξε το έργο με %1 πρόγραμμα/προγράμματα: %2");
+    status = status.arg(program_count()).arg(path);
+    if (!lock_problem.isEmpty()) {
+        status += QStringLiteral(" — ") + lock_problem;
+    }
+    set_status(status);
 }
 
 bool TavrinApp::install_project(const Json& file, const QString& path, const QString& title) {
@@ -244,6 +312,10 @@ void TavrinApp::offer_recovery() {
     if (!install_project(work.project_file, work.project_path, title)) {
         return; // the box said why; the file goes like any autosave, with a save or a normal close
     }
+    if (!work.project_path.isEmpty()) {
+        file_guard_->adopt(file_guard_->claim_quietly(work.project_path));
+        update_window_title();
+    }
     // Still unsaved: the autosave stays until the user saves.
     autosave_->note_edit();
     set_status(QStringLiteral("Επαναφέρθηκε η μη αποθηκευμένη εργασία. Αποθηκεύστε το έργο για να τη διατηρήσετε."));
@@ -301,6 +373,8 @@ void TavrinApp::open_pdf() {
     update_multi_category_indicator();
 
     project_path_.clear();
+    file_guard_->close_project();
+    update_window_title();
     documents_->clear();
     close_practice_window_unread();
     practice_programs_.clear();
@@ -324,6 +398,8 @@ void TavrinApp::clear_all() {
     program_panel_->set_category({});
     program_panel_->set_default_instructor({});
     project_path_.clear();
+    file_guard_->close_project();
+    update_window_title();
     documents_->clear();
     close_practice_window_unread();
     practice_programs_.clear();

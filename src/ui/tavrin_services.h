@@ -25,7 +25,7 @@ public:
     // --- the documents area ---
     Project collect_project() override { return app_.collect_project(true); }
     QString project_path() const override { return app_.project_path(); }
-    void project_saved() override { app_.project_file_written(); }
+    QString save_project_unasked() override { return app_.save_project_unasked(); }
     QPushButton* document_button(std::string_view document_type) override {
         if (app_.candidate_panel() == nullptr) {
             return nullptr;

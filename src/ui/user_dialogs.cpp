@@ -69,6 +69,20 @@ public:
         return box.clickedButton() == yes;
     }
 
+    int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers,
+               int default_answer) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        QList<QPushButton*> buttons;
+        for (const QString& answer : answers) {
+            buttons << box.addButton(answer, QMessageBox::AcceptRole);
+        }
+        QPushButton* cancel = box.addButton(CANCEL, QMessageBox::RejectRole);
+        box.setDefaultButton(default_answer >= 0 && default_answer < buttons.size() ? buttons[default_answer] : cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return static_cast<int>(buttons.indexOf(box.clickedButton()));
+    }
+
     QString open_file(QWidget* parent, const QString& title, const QList<FileType>& types) override {
         QFileDialog dialog(parent, title, start_folder());
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,17 @@ public:
     virtual bool question(QWidget* parent, const QString& title, const QString& text, Answer default_answer) = 0;
     bool question(QWidget* parent, const QString& title, const QString& text) {
         return question(parent, title, text, Answer::Yes);
+    }
+
+    // A question with answers of its own, one button each in the order given, and "Άκυρο" after
+    // them (also Esc and closing the box). Gives the index of the answer chosen, -1 for "Άκυρο".
+    // `default_answer` is the index that Return presses (-1: "Άκυρο"); like the yes/no
+    // questions, never an answer that throws work away. A dialog implementation that never meets
+    // such a question (a benchmark's, a child program's) keeps this one, which cancels.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers,
+                       int default_answer) {
+        (void)parent, (void)title, (void)text, (void)answers, (void)default_answer;
+        return -1;
     }
 
     // Paths chosen by the user; an empty text when the dialog was cancelled.

@@ -7,6 +7,7 @@
 #include "ui/user_dialogs.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -17,11 +18,18 @@
 namespace korvel::testing {
 
 struct ShownDialog {
-    QString kind; // "information", "warning", "error", "question", "open_file", "save_file", "folder", "text"
+    QString kind; // "information", "warning", "error", "question", "choice", "open_file", "save_file", "folder",
+                  // "text"
     QString title;
     QString text;                // the message, or for file dialogs the proposed name or the folder it opens in
-    QString default_button = {}; // questions: the button Return presses, "Ναι" or "Όχι"
+    QString default_button = {}; // questions and choices: the button Return presses ("Ναι", "Όχι", an answer)
     QString folder = {};         // open and save dialogs: the folder they start in
+    QStringList answers = {};    // choices: the answers offered, "Άκυρο" last
+};
+
+// The answer to a choice, by its button's text; "Άκυρο" cancels.
+struct Choice {
+    QString answer;
 };
 
 class ScriptedDialogs : public ui::UserDialogs {
@@ -32,6 +40,7 @@ public:
     void answer_no() { answers_.emplace_back(false); }
     void answer_path(const QString& path) { answers_.emplace_back(path); } // empty: cancel
     void answer_text(std::optional<QString> text) { answers_.emplace_back(std::move(text)); }
+    void answer_choice(const QString& answer) { answers_.emplace_back(Choice{answer}); }
     bool all_answers_used() const { return answers_.empty(); }
 
     // What was shown of a kind, in order.
@@ -58,6 +67,25 @@ public:
     bool question(QWidget*, const QString& title, const QString& text, Answer default_answer) override {
         shown.push_back({"question", title, text, default_answer == Answer::No ? "Όχι" : "Ναι"});
         return next<bool>(false);
+    }
+    // The scripted answer must be one of the buttons offered, or the test fails and the choice is
+    // cancelled.
+    int choose(QWidget*, const QString& title, const QString& text, const QStringList& answers,
+               int default_answer) override {
+        const QString cancel = QStringLiteral("Άκυρο");
+        shown.push_back({"choice",
+                         title,
+                         text,
+                         default_answer >= 0 && default_answer < answers.size() ? answers[default_answer] : cancel,
+                         {},
+                         answers + QStringList{cancel}});
+        const QString answer = next<Choice>(Choice{cancel}).answer;
+        if (answer == cancel) {
+            return -1;
+        }
+        const int index = static_cast<int>(answers.indexOf(answer));
+        EXPECT_GE(index, 0) << "no button \"" << answer.toStdString() << "\" in: " << title.toStdString();
+        return index;
     }
     QString open_file(QWidget*, const QString& title, const QList<ui::FileType>&) override {
         shown.push_back({"open_file", title, {}, {}, start_folder()});
@@ -95,7 +123,7 @@ private:
         return value;
     }
 
-    std::deque<std::variant<bool, QString, std::optional<QString>>> answers_;
+    std::deque<std::variant<bool, QString, std::optional<QString>, Choice>> answers_;
 };
 
 } // namespace korvel::testing
