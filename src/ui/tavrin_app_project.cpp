@@ -12,6 +12,7 @@
 #include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
 #include "ui/project_autosave.h"
+#include "ui/school_register.h"
 #include "ui/tavrin_app.h"
 #include "ui/user_dialogs.h"
 
@@ -132,27 +133,35 @@ void TavrinApp::save_project_action() {
     }
     project_path_ = path;
     autosave_->discard();
+    remember_project_folder(path);
+    register_->refresh();
     set_status(QStringLiteral("Το έργο αποθηκεύτηκε: ") + path);
 }
 
 void TavrinApp::load_project_action() {
-    const QString title = QStringLiteral("Άνοιγμα έργου");
-    const QString path = dialogs_->open_file(this, title, PROJECT_FILE_TYPES);
+    const QString path = dialogs_->open_file(this, QStringLiteral("Άνοιγμα έργου"), PROJECT_FILE_TYPES);
     if (path.isEmpty()) {
         return;
     }
+    open_project_at(path);
+}
+
+bool TavrinApp::open_project_at(const QString& path) {
+    const QString title = QStringLiteral("Άνοιγμα έργου");
     Json file;
     try {
         file = read_project_file(path);
     } catch (const std::exception& error) {
         dialogs_->error(this, title,
                         QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ") + QString::fromUtf8(error.what()));
-        return;
+        return false;
     }
-    if (install_project(file, path, title)) {
-        autosave_->discard();
-        set_status(QStringLiteral("Άνοιξε το έργο με %1 πρόγραμμα/προγράμματα: %2").arg(program_count()).arg(path));
+    if (!install_project(file, path, title)) {
+        return false;
     }
+    autosave_->discard();
+    set_status(QStringLiteral("Άνοιξε το έργο με %1 πρόγραμμα/προγράμματα: %2").arg(program_count()).arg(path));
+    return true;
 }
 
 bool TavrinApp::install_project(const Json& file, const QString& path, const QString& title) {
