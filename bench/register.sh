@@ -2,7 +2,7 @@
 # The school register on 5,000 generated projects in year/month folders, with its own data folder:
 #   bench/register.sh BUILD_DIR [COUNT]
 # Prints the first index, a re-open with nothing changed, a re-open after one file changed, the
-# double-booking check of one candidate against all others.
+# double-booking check of one candidate against all others, and the register window's peak memory.
 set -euo pipefail
 build=${1:?usage: bench/register.sh BUILD_DIR [COUNT]}
 count=${2:-5000}
@@ -13,3 +13,4 @@ export XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen
 du -sh "$work/school" | sed 's/^/projects on disk: /'
 sync
 "$build/bench/bench_register" index "$work/school"
+"$build/bench/bench_register_window" "$work/school"

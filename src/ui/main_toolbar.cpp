@@ -38,6 +38,7 @@ MainToolbar::MainToolbar(QWidget* parent) : QFrame(parent) {
     export_excel = button(first, "export_excel", QStringLiteral("Εξαγωγή Excel"));
     theory_declarations = button(first, "theory_declarations", QStringLiteral("Δημιουργία δηλώσεων θεωρητικών"));
     practice_lessons = button(first, "practice_lessons", QStringLiteral("Πρακτικά μαθήματα"), true);
+    candidates = button(first, "candidates", QStringLiteral("Υποψήφιοι"));
     first->addStretch(1);
 
     kyvra_basic = button(second, "kyvra_basic", QStringLiteral("Kyvra Basic"));

@@ -22,6 +22,7 @@ public:
     QPushButton* export_excel = nullptr;
     QPushButton* theory_declarations = nullptr;
     QPushButton* practice_lessons = nullptr;
+    QPushButton* candidates = nullptr;
     QPushButton* kyvra_basic = nullptr;
     QPushButton* kyvra_pro = nullptr;
     QPushButton* help_toggle = nullptr;

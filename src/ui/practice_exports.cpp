@@ -38,8 +38,27 @@ bool PracticeLessonsWindow::refuse_broken_rules() {
     return true;
 }
 
+bool PracticeLessonsWindow::stopped_by_double_bookings() {
+    const std::vector<std::string> conflicts = host_.booking_conflicts(collect_programs(), true);
+    if (conflicts.empty()) {
+        return false;
+    }
+    QStringList lines;
+    for (std::size_t i = 0; i < conflicts.size() && i < 20; ++i) {
+        lines << QStringLiteral("• ") + qt(conflicts[i]);
+    }
+    // Going on is the user's call (a lesson may have been moved on paper already), so the
+    // question defaults to stopping.
+    return !host_.dialogs().question(this, QStringLiteral("Διπλή κράτηση"),
+                                     QStringLiteral("Εκπαιδευτής ή όχημα αυτών των μαθημάτων είναι ήδη σε μάθημα "
+                                                    "άλλου υποψηφίου την ίδια ώρα:\n") +
+                                         lines.join(QLatin1Char('\n')) +
+                                         QStringLiteral("\n\nΝα δημιουργηθούν οι δηλώσεις πρακτικών παρ' όλα αυτά;"),
+                                     UserDialogs::Answer::No);
+}
+
 void PracticeLessonsWindow::export_pdf() {
-    if (refuse_broken_rules()) {
+    if (refuse_broken_rules() || stopped_by_double_bookings()) {
         return;
     }
     const Project project = project_for_exports();

@@ -398,7 +398,12 @@ void PracticeLessonsWindow::refresh_summary() {
     const double current_hours =
         shown ? practice_lessons_hours(programs_[static_cast<std::size_t>(current_)].lessons) : 0.0;
     summary_->setText(qt(practice_summary_line(label.toStdString(), current_hours, practice_lessons_hours(all))));
-    check_->setText(qt(practice_check_line(validate(false))));
+    std::vector<std::string> messages = validate(false);
+    // Double bookings with other candidates come after the rules' own messages.
+    for (std::string& message : host_.booking_conflicts(programs_, false)) {
+        messages.push_back(std::move(message));
+    }
+    check_->setText(qt(practice_check_line(messages)));
     host_.schedule_generated_document_update();
 }
 

@@ -121,6 +121,8 @@ private:
     std::vector<Vehicle> vehicles() const;
     Project project_for_exports();
     bool refuse_broken_rules();
+    // Asks whether to write the declarations despite double bookings; true when the user stops.
+    bool stopped_by_double_bookings();
 
     PracticeWindowHost& host_;
     std::vector<PracticeProgram> programs_;

@@ -59,6 +59,16 @@ public:
                                               const std::string& protocol_number, const std::string& category,
                                               QWidget* parent) = 0;
     virtual void show_generated_documents_dialog(std::string_view document_type) = 0;
+    // Double bookings: the messages for every lesson of `programs` whose instructor or vehicle
+    // another candidate of the school's folder has at an overlapping time. `complete`: wait for
+    // a register refresh that is under way (before a declaration is written); otherwise the
+    // last complete picture of the folder answers at once (the live check line).
+    virtual std::vector<std::string> booking_conflicts(const std::vector<PracticeProgram>& programs, bool complete) {
+        (void)programs;
+        (void)complete;
+        return {};
+    }
+
     // The next-step dialog that hands a declaration's stored PDF to the certification helper.
     virtual void offer_connected_handoff(const QString& pdf_path, std::string_view document_type,
                                          const DocumentProject& project, QWidget* parent, bool created_now,

@@ -81,6 +81,11 @@ void ProjectAutosave::discard() {
     clean_project_ = clean_work();
 }
 
+bool ProjectAutosave::has_unsaved_work() {
+    const std::optional<Json> project = current_project();
+    return project && work_of(*project) != clean_project_;
+}
+
 std::optional<Json> ProjectAutosave::clean_work() {
     const std::optional<Json> project = current_project();
     return project ? std::optional<Json>(work_of(*project)) : std::nullopt;

@@ -53,6 +53,9 @@ public:
     // True when the slot's file was left by a program that did not end normally.
     bool has_leftover() const { return has_leftover_; }
 
+    // True when the project differs from what it was when last saved, opened or started afresh;
+    // edits undone by hand leave nothing unsaved.
+    bool has_unsaved_work();
     // An edit: the project is written once no edit has come for the delay.
     void note_edit();
     // The open project needs no recovery (saved, replaced, or closed with nothing unsaved).

@@ -3,6 +3,7 @@
 #include "ui/app_style.h"
 #include "ui/user_dialogs.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,8 @@ QLabel* wrapped_label(const QString& text, QWidget* parent) {
 } // namespace
 
 SchoolSettingsDialog::SchoolSettingsDialog(QWidget* parent, const Settings& settings, UserDialogs& dialogs,
-                                           SaveAction on_save)
+                                           SaveAction on_save, const QString& projects_folder,
+                                           const QString& default_folder)
     : QDialog(parent), dialogs_(dialogs), on_save_(std::move(on_save)) {
     setObjectName(QStringLiteral("school_settings_dialog"));
     setWindowTitle(QStringLiteral("Ρυθμίσεις σχολής"));
@@ -73,6 +75,24 @@ SchoolSettingsDialog::SchoolSettingsDialog(QWidget* parent, const Settings& sett
         grid->addWidget(entry, row, 1);
         ++row;
     }
+
+    // Where the register ("Υποψήφιοι") looks for the school's project files.
+    auto* folder_caption = new QLabel(QStringLiteral("Φάκελος έργων της σχολής"), this);
+    auto* folder_row = new QHBoxLayout;
+    folder_row->setSpacing(4);
+    projects_folder_ = new QLineEdit(this);
+    projects_folder_->setObjectName(QStringLiteral("school_projects_folder"));
+    projects_folder_->setText(projects_folder);
+    projects_folder_->setPlaceholderText(default_folder);
+    auto* choose = new QPushButton(QStringLiteral("Επιλογή…"), this);
+    choose->setObjectName(QStringLiteral("choose_projects_folder"));
+    choose->setAutoDefault(false);
+    folder_row->addWidget(projects_folder_, 1);
+    folder_row->addWidget(choose);
+    grid->addWidget(folder_caption, row, 0);
+    grid->addLayout(folder_row, row, 1);
+    ++row;
+    connect(choose, &QPushButton::clicked, this, &SchoolSettingsDialog::choose_projects_folder);
 
     auto* stamp_caption = new QLabel(QStringLiteral("Πρόσθετες γραμμές σφραγίδας"), this);
     stamp_ = new QPlainTextEdit(this);
@@ -119,11 +139,29 @@ SchoolFields SchoolSettingsDialog::values() const {
     return school;
 }
 
+QString SchoolSettingsDialog::projects_folder() const {
+    return projects_folder_->text().trimmed();
+}
+
+void SchoolSettingsDialog::choose_projects_folder() {
+    const QString folder = dialogs_.choose_folder(this, QStringLiteral("Φάκελος έργων της σχολής"));
+    if (!folder.isEmpty()) {
+        projects_folder_->setText(folder);
+    }
+}
+
 void SchoolSettingsDialog::save() {
     const SchoolFields school = values();
     if (school.school_name.empty()) {
         dialogs_.warning(this, QStringLiteral("Ρυθμίσεις σχολής"),
                          QStringLiteral("Η επωνυμία της σχολής δεν μπορεί να είναι κενή."));
+        return;
+    }
+    // A folder that is not there would leave "Υποψήφιοι" empty with no hint why.
+    const QString folder = projects_folder();
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        dialogs_.warning(this, QStringLiteral("Ρυθμίσεις σχολής"),
+                         QStringLiteral("Ο φάκελος έργων της σχολής «%1» δεν υπάρχει.").arg(folder));
         return;
     }
     if (on_save_ && !on_save_(school)) {

@@ -12,6 +12,8 @@
 #include "ui/program_panel.h"
 #include "ui/project_autosave.h"
 #include "ui/project_file_guard.h"
+#include "ui/register_window.h"
+#include "ui/school_register.h"
 #include "ui/scrollable_frame.h"
 #include "ui/tavrin_services.h"
 #include "ui/user_dialogs.h"
@@ -102,6 +104,14 @@ TavrinApp::TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> d
     set_status(QStringLiteral("Έτοιμο. Ανοίξτε ένα πιστοποιημένο PDF ΔΕΕ ή ένα αποθηκευμένο έργο."));
     QTimer::singleShot(120, this, &TavrinApp::place_divider);
 
+    // The register reads nothing until its window or the practice window needs it.
+    register_ = new SchoolRegister(this);
+    connect(register_, &SchoolRegister::refreshed, this, [this] {
+        if (practice_window_ != nullptr) {
+            practice_window_->refresh_summary();
+        }
+    });
+
     // Made last, so that building the window counts as no edit.
     autosave_ = new ProjectAutosave([this] { return collect_project(); }, [this] { return project_path_; }, this);
     if (autosave_->has_leftover()) {
@@ -122,8 +132,10 @@ TavrinApp::~TavrinApp() {
         delete autosave_;
         autosave_ = nullptr;
     }
-    // The practice window and the documents area talk to this window; they go first.
+    // The practice window, the register window and the documents area talk to this window; they
+    // go first.
     delete practice_window_.data();
+    delete register_window_.data();
     delete documents_;
     documents_ = nullptr;
 }
@@ -273,6 +285,7 @@ void TavrinApp::connect_actions() {
     connect(toolbar_->export_excel, &QPushButton::clicked, documents_, &GeneratedDocuments::export_excel_action);
     connect(toolbar_->theory_declarations, &QPushButton::clicked, documents_, &GeneratedDocuments::export_pdf_action);
     connect(toolbar_->practice_lessons, &QPushButton::clicked, this, &TavrinApp::open_practice_lessons);
+    connect(toolbar_->candidates, &QPushButton::clicked, this, &TavrinApp::open_register_window);
     connect(candidate_->theory_document_button(), &QPushButton::clicked, documents_,
             [this] { documents_->open_generated_document(THEORY_DOCUMENT); });
     connect(candidate_->practice_document_button(), &QPushButton::clicked, documents_,

@@ -51,6 +51,8 @@ class PracticeLessonsWindow;
 class ProgramPanel;
 class ProjectAutosave;
 class ProjectFileGuard;
+class RegisterWindow;
+class SchoolRegister;
 class TavrinServices;
 class UserDialogs;
 
@@ -154,6 +156,23 @@ public:
     // they cannot be written.
     bool save_vehicles(const Json& vehicles);
 
+    // --- the school's register (tavrin_app_register.cpp) ---
+    // "Φάκελος έργων της σχολής": the setting, else the folder of the last saved project, else
+    // the user's Documents.
+    QString school_projects_folder() const;
+    SchoolRegister& school_register() { return *register_; }
+    // "Υποψήφιοι": raises the register window, or opens it.
+    void open_register_window();
+    RegisterWindow* register_window() const;
+    // Opens a project file from the register, asking first when the open project has unsaved
+    // changes.
+    void open_register_project(const QString& path);
+    // Opens a project file as "Άνοιγμα έργου" does after its dialog; false (after an error box,
+    // the window unchanged) when it cannot be opened.
+    bool open_project_at(const QString& path);
+    // The practice window's double-booking messages (see PracticeWindowHost::booking_conflicts).
+    std::vector<std::string> booking_conflicts(const std::vector<PracticeProgram>& programs, bool complete);
+
     // --- hand-off to the certification helper (tavrin_app_handoff.cpp) ---
     // The next-step dialog for a declaration's stored PDF. `parent`'s top-level window owns the
     // dialog (the main window when null); it is placed over the main window either way. Returns
@@ -210,7 +229,9 @@ private:
     // Installs a project read from a file into the window; false (after an error box titled
     // `title`, the window unchanged) when it cannot be opened.
     bool install_project(const Json& file, const QString& path, const QString& title);
-    bool save_school_settings(const SchoolFields& school);
+    bool save_school_settings(const SchoolFields& school, const QString& projects_folder);
+    // Keeps the folder of a project just saved as the register's default folder.
+    void remember_project_folder(const QString& path);
     bool save_instructors(const std::vector<std::string>& instructors);
     void write_back_current_program();
     // The product and version, and "μόνο για ανάγνωση" while the project is open read-only.
@@ -252,6 +273,8 @@ private:
     bool school_prompt_done_ = false;
     bool recovery_question_open_ = false;
     ProjectAutosave* autosave_ = nullptr;
+    SchoolRegister* register_ = nullptr;
+    QPointer<RegisterWindow> register_window_;
     bool first_paint_reported_ = false;
 
     MainToolbar* toolbar_ = nullptr;

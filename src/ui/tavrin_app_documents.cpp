@@ -4,6 +4,7 @@
 #include "storage/settings_store.h"
 #include "ui/generated_documents.h"
 #include "ui/practice_lessons_window.h"
+#include "ui/school_register.h"
 #include "ui/tavrin_app.h"
 #include "ui/tavrin_services.h"
 #include "ui/user_dialogs.h"
@@ -21,6 +22,10 @@ void TavrinApp::open_practice_lessons() {
     }
     practice_window_ = new PracticeLessonsWindow(*services_, practice_programs_, practice_lessons_, this);
     practice_window_->show();
+    // The other candidates' bookings, for the double-booking check; the check line shows them once
+    // the register has been brought up to date.
+    register_->set_folder(school_projects_folder());
+    register_->refresh();
 }
 
 PracticeLessonsWindow* TavrinApp::practice_window() const {

@@ -14,6 +14,7 @@
 #include "ui/program_panel.h"
 #include "ui/project_autosave.h"
 #include "ui/project_file_guard.h"
+#include "ui/school_register.h"
 #include "ui/tavrin_app.h"
 #include "ui/user_dialogs.h"
 
@@ -156,6 +157,8 @@ void TavrinApp::save_project_action() {
     project_path_ = path;
     update_window_title();
     autosave_->discard();
+    remember_project_folder(path);
+    register_->refresh();
     set_status(QStringLiteral("Το έργο αποθηκεύτηκε: ") + path);
 }
 
@@ -191,16 +194,20 @@ void TavrinApp::update_window_title() {
 void TavrinApp::load_project_action() {
     const QString path = dialogs_->open_file(this, QStringLiteral("Άνοιγμα έργου"), PROJECT_FILE_TYPES);
     if (!path.isEmpty()) {
-        open_project_file(path);
+        open_project_at(path);
     }
 }
 
 void TavrinApp::open_project_file(const QString& path) {
+    open_project_at(path);
+}
+
+bool TavrinApp::open_project_at(const QString& path) {
     const QString title = QStringLiteral("Άνοιγμα έργου");
     std::optional<ProjectFileClaim> claim = file_guard_->claim_for_opening(this, path, title);
     if (!claim) {
         set_status(QStringLiteral("Το άνοιγμα του έργου ακυρώθηκε."));
-        return;
+        return false;
     }
     Json file;
     try {
@@ -208,10 +215,10 @@ void TavrinApp::open_project_file(const QString& path) {
     } catch (const std::exception& error) {
         dialogs_->error(this, title,
                         QStringLiteral("Δεν ήταν δυνατό να ανοίξει το έργο: ") + QString::fromUtf8(error.what()));
-        return;
+        return false;
     }
     if (!install_project(file, path, title)) {
-        return;
+        return false;
     }
     const bool read_only = claim->read_only;
     const QString lock_problem = claim->lock_problem;
@@ -225,6 +232,7 @@ void TavrinApp::open_project_file(const QString& path) {
         status += QStringLiteral(" — ") + lock_problem;
     }
     set_status(status);
+    return true;
 }
 
 bool TavrinApp::install_project(const Json& file, const QString& path, const QString& title) {

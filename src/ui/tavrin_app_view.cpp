@@ -7,6 +7,7 @@
 #include "ui/main_toolbar.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/program_panel.h"
+#include "ui/school_register.h"
 #include "ui/school_settings_dialog.h"
 #include "ui/scrollable_frame.h"
 #include "ui/tavrin_app.h"
@@ -164,13 +165,17 @@ void TavrinApp::edit_school_settings() {
         return;
     }
     auto* dialog = new SchoolSettingsDialog(
-        this, settings_, *dialogs_, [this](const SchoolFields& school) { return save_school_settings(school); });
+        this, settings_, *dialogs_, {}, QString::fromStdString(json_text(settings_.extra, "school_projects_folder")),
+        school_projects_folder());
+    dialog->set_save_action(
+        [this, dialog](const SchoolFields& school) { return save_school_settings(school, dialog->projects_folder()); });
     dialog->show();
 }
 
-bool TavrinApp::save_school_settings(const SchoolFields& school) {
+bool TavrinApp::save_school_settings(const SchoolFields& school, const QString& projects_folder) {
     Settings updated = settings_;
     updated.school = school;
+    updated.extra["school_projects_folder"] = projects_folder.toStdString();
     updated.has_school_owner = true;
     try {
         save_settings(updated);
@@ -181,6 +186,9 @@ bool TavrinApp::save_school_settings(const SchoolFields& school) {
         return false;
     }
     settings_ = updated;
+    if (!register_->folder().isEmpty()) {
+        register_->set_folder(school_projects_folder());
+    }
     schedule_generated_document_update();
     set_status(QStringLiteral("Οι ρυθμίσεις της σχολής αποθηκεύτηκαν τοπικά."));
     return true;

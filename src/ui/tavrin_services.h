@@ -59,6 +59,9 @@ public:
     void show_generated_documents_dialog(std::string_view document_type) override {
         app_.documents().show_documents_dialog(document_type);
     }
+    std::vector<std::string> booking_conflicts(const std::vector<PracticeProgram>& programs, bool complete) override {
+        return app_.booking_conflicts(programs, complete);
+    }
 
     // --- both: the hand-off ---
     void offer_connected_handoff(const QString& pdf_path, std::string_view document_type,

@@ -1,0 +1,61 @@
+// The register window's peak memory once it lists a folder of projects (bench/register.sh makes
+// the folder with bench_register generate and runs this after the index figures).
+//
+//   bench_register_window DIR
+
+#include "ui/register_window.h"
+#include "ui/school_register.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace korvel;
+
+double ms_since(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+long peak_rss_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+int window(int argc, char** argv, const QString& folder) {
+    QApplication app(argc, argv);
+    ui::SchoolRegister school_register;
+    school_register.set_folder(folder);
+    ui::RegisterWindow window(school_register, {}, nullptr);
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    if (!QTest::qWaitFor([&] { return school_register.snapshot() != nullptr && window.visible_rows() > 0; }, 120000)) {
+        std::fprintf(stderr, "the register did not list the folder\n");
+        return 1;
+    }
+    QTest::qWait(200);
+    std::printf("%-28s %9.1f ms\n%-28s %9ld KB (VmHWM, %d rows)\n", "window listed the folder", ms_since(timer),
+                "register window peak memory", peak_rss_kb(), window.visible_rows());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_register_window DIR\n");
+        return 2;
+    }
+    return window(argc, argv, QString::fromLocal8Bit(argv[1]));
+}

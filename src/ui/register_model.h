@@ -1,0 +1,65 @@
+#pragma once
+
+// The register's list as a table: one row per project file, sortable by any column (numbers,
+// dates and times by their value), filtered as the user types, accent- and case-insensitively,
+// over names, protocol numbers and file names.
+
+#include "ui/school_register.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvel::ui {
+
+class RegisterModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        LAST_NAME,
+        FIRST_NAME,
+        PROTOCOLS,
+        THEORY,
+        LAST_THEORY,
+        PRACTICE,
+        DECLARATIONS,
+        FOLDER,
+        MODIFIED,
+        COUNT
+    };
+    static constexpr int SORT_ROLE = Qt::UserRole;
+    static constexpr int PATH_ROLE = Qt::UserRole + 1;
+    static constexpr int SEARCH_ROLE = Qt::UserRole + 2;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void set_snapshot(std::shared_ptr<const RegisterSnapshot> snapshot);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::shared_ptr<const RegisterSnapshot> snapshot_;
+    std::vector<QString> search_; // folded names, protocol numbers and file name of each row
+};
+
+// Keeps the rows whose folded text holds the folded search text.
+class RegisterFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void set_search(const QString& text);
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+private:
+    QString folded_;
+};
+
+} // namespace korvel::ui

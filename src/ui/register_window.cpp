@@ -1,0 +1,188 @@
+#include "ui/register_window.h"
+
+#include "ui/register_model.h"
+#include "ui/school_register.h"
+
+#include <QDate>
+#include <QDir>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace korvel::ui {
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QTableWidgetItem* item(const QString& text) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    return cell;
+}
+
+} // namespace
+
+RegisterWindow::RegisterWindow(SchoolRegister& school_register, std::function<void(const QString&)> open_project,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window), register_(school_register), open_project_(std::move(open_project)) {
+    setObjectName(QStringLiteral("register_window"));
+    setWindowTitle(QStringLiteral("Υποψήφιοι της σχολής"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1300, 720);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+
+    auto* top = new QHBoxLayout;
+    folder_line_ = new QLabel(this);
+    folder_line_->setObjectName(QStringLiteral("register_folder"));
+    auto* refresh = new QPushButton(QStringLiteral("Ανανέωση"), this);
+    refresh->setObjectName(QStringLiteral("register_refresh"));
+    top->addWidget(folder_line_, 1);
+    top->addWidget(refresh);
+    layout->addLayout(top);
+
+    progress_ = new QLabel(this);
+    progress_->setObjectName(QStringLiteral("register_progress"));
+    layout->addWidget(progress_);
+
+    tabs_ = new QTabWidget(this);
+    layout->addWidget(tabs_, 1);
+
+    auto* list_page = new QWidget(tabs_);
+    auto* list_layout = new QVBoxLayout(list_page);
+    search_ = new QLineEdit(list_page);
+    search_->setObjectName(QStringLiteral("register_search"));
+    search_->setPlaceholderText(QStringLiteral("Αναζήτηση σε ονόματα, πρωτόκολλα και αρχεία"));
+    search_->setClearButtonEnabled(true);
+    list_layout->addWidget(search_);
+
+    model_ = new RegisterModel(this);
+    auto* filter = new RegisterFilter(this);
+    filter->setSourceModel(model_);
+    filter->setSortRole(RegisterModel::SORT_ROLE);
+    filter->setSortLocaleAware(true);
+    proxy_ = filter;
+    table_ = new QTableView(list_page);
+    table_->setObjectName(QStringLiteral("register_table"));
+    table_->setModel(proxy_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(RegisterModel::LAST_NAME, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->setVisible(false);
+    list_layout->addWidget(table_, 1);
+    tabs_->addTab(list_page, QStringLiteral("Υποψήφιοι"));
+
+    conflicts_ = new QTableWidget(0, 5, tabs_);
+    conflicts_->setObjectName(QStringLiteral("register_conflicts"));
+    conflicts_->setHorizontalHeaderLabels({QStringLiteral("Ημερομηνία"), QStringLiteral("Υποψήφιος"),
+                                           QStringLiteral("Ώρες"), QStringLiteral("Άλλος υποψήφιος"),
+                                           QStringLiteral("Κοινά")});
+    conflicts_->horizontalHeader()->setStretchLastSection(true);
+    conflicts_->verticalHeader()->setVisible(false);
+    tabs_->addTab(conflicts_, QStringLiteral("Συγκρούσεις"));
+
+    connect(search_, &QLineEdit::textChanged, filter, &RegisterFilter::set_search);
+    connect(table_, &QTableView::doubleClicked, this, &RegisterWindow::open_row);
+    connect(refresh, &QPushButton::clicked, &register_, &SchoolRegister::refresh);
+    connect(&register_, &SchoolRegister::refreshed, this, &RegisterWindow::show_snapshot);
+    connect(&register_, &SchoolRegister::progress_changed, this, &RegisterWindow::update_progress);
+
+    show_snapshot();
+    update_progress(register_.progress_text());
+    register_.refresh();
+}
+
+RegisterWindow::~RegisterWindow() = default;
+
+void RegisterWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        register_.refresh();
+    }
+}
+
+void RegisterWindow::update_progress(const QString& text) {
+    if (!text.isEmpty()) {
+        progress_->setText(text);
+        return;
+    }
+    const auto snapshot = register_.snapshot();
+    if (!snapshot) {
+        progress_->setText(QString());
+    } else if (!snapshot->error.empty()) {
+        progress_->setText(q(snapshot->error));
+    } else {
+        progress_->setText(
+            QStringLiteral("Έργα: %1 · συγκρούσεις: %2").arg(snapshot->files.size()).arg(snapshot->conflicts.size()));
+    }
+}
+
+QString RegisterWindow::progress_text() const {
+    return progress_->text();
+}
+
+void RegisterWindow::show_snapshot() {
+    folder_line_->setText(QStringLiteral("Φάκελος έργων της σχολής: ") + QDir::toNativeSeparators(register_.folder()));
+    const auto snapshot = register_.snapshot();
+    model_->set_snapshot(snapshot);
+    conflicts_->setRowCount(0);
+    if (snapshot) {
+        conflicts_->setRowCount(static_cast<int>(snapshot->conflicts.size()));
+        int row = 0;
+        for (const BookingConflict& conflict : snapshot->conflicts) {
+            const Booking& a = *conflict.own;
+            const Booking& b = *conflict.other;
+            QStringList shared;
+            if (conflict.instructor) {
+                shared << QStringLiteral("εκπαιδευτής «%1»").arg(q(a.instructor));
+            }
+            if (conflict.vehicle) {
+                shared << QStringLiteral("όχημα «%1»").arg(q(a.vehicle));
+            }
+            const QString date = QDate::fromJulianDay(a.day).toString(QStringLiteral("dd/MM/yyyy"));
+            const auto times = [](const Booking& x) -> QString {
+                return QTime(0, 0).addSecs(x.start * 60).toString(QStringLiteral("HH:mm")) + QLatin1Char('-') +
+                       QTime(0, 0).addSecs(x.end * 60).toString(QStringLiteral("HH:mm"));
+            };
+            conflicts_->setItem(row, 0, item(date));
+            conflicts_->setItem(row, 1, item(q(a.candidate)));
+            conflicts_->setItem(row, 2, item(times(a) + QStringLiteral(" / ") + times(b)));
+            conflicts_->setItem(row, 3, item(q(b.candidate)));
+            conflicts_->setItem(row, 4, item(shared.join(QStringLiteral(", "))));
+            ++row;
+        }
+    }
+    update_progress(register_.progress_text());
+}
+
+void RegisterWindow::open_row(const QModelIndex& index) {
+    if (!index.isValid() || !open_project_) {
+        return;
+    }
+    open_project_(proxy_->data(index, RegisterModel::PATH_ROLE).toString());
+}
+
+QString RegisterWindow::path_at(int row) const {
+    return proxy_->data(proxy_->index(row, 0), RegisterModel::PATH_ROLE).toString();
+}
+
+int RegisterWindow::visible_rows() const {
+    return proxy_->rowCount();
+}
+
+} // namespace korvel::ui
