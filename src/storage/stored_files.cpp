@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -67,6 +68,16 @@ std::filesystem::path fs_path(const QString& path) {
     throw StorageError("Δεν ήταν δυνατή η αντιγραφή του PDF στο " + shown(target) + ": " + error.toStdString());
 }
 
+// A failed write through QFile: its own text is the system's English (or "Unknown error"), so
+// the reason is taken from the error number the write left, when there is one.
+[[noreturn]] void write_failed(const QString& target, const QFile& file, int error_number) {
+    if (error_number != 0) {
+        copy_failed(target,
+                    QString::fromStdString(system_error_text(std::error_code(error_number, std::generic_category()))));
+    }
+    copy_failed(target, file.errorString());
+}
+
 // Copies source to a temporary beside the target with the source's times and permission bits,
 // then moves it over the target in one step.
 void copy_atomically(const QString& source, const QString& target) {
@@ -94,12 +105,14 @@ void copy_atomically(const QString& source, const QString& target) {
         if (block.isEmpty() && in.error() != QFileDevice::NoError) {
             copy_failed(target, in.errorString());
         }
+        errno = 0;
         if (out.write(block) != block.size()) {
-            copy_failed(target, out.errorString());
+            write_failed(target, out, errno);
         }
     }
+    errno = 0;
     if (!out.flush()) {
-        copy_failed(target, out.errorString());
+        write_failed(target, out, errno);
     }
     out.setFileTime(modified, QFileDevice::FileModificationTime);
     out.setFileTime(accessed, QFileDevice::FileAccessTime);

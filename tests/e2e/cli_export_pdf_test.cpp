@@ -57,7 +57,7 @@ QString project_file(const QTemporaryDir& dir) {
 TEST(CliExportPdf, WritesOneSectionPerProgram) {
     QTemporaryDir dir;
     const QString project = project_file(dir);
-    const CliRun theory = run_cli({"export-theory", project, dir.filePath("out/theory.txt")});
+    const CliRun theory = run_cli({"export-theory", project, dir.filePath("out/theory")});
     ASSERT_EQ(theory.exit_code, 0) << theory.err;
     const auto read = test::read_back(dir.filePath("out/theory.pdf").toStdString());
     ASSERT_EQ(read.pages.size(), 2u);

@@ -294,7 +294,10 @@ TEST(DownloadRunE2E, runsBrowserDownloadsIntoItsSessionFolder) {
                   statuses.end());
         const auto folder = AutomationTestAccess::session_folder(automation);
         ASSERT_TRUE(folder.has_value());
-        EXPECT_TRUE(fs::is_empty(*folder)) << "published out of the session folder";
+        // Only the owner mark that lets a later start clean up after a killed run stays behind.
+        for (const auto& entry : fs::directory_iterator(*folder)) {
+            EXPECT_EQ(entry.path().filename(), ".korvel-owner") << "published out of the session folder";
+        }
 
         config.download_html = false;
         services.set_config(config);

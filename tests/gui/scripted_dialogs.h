@@ -39,6 +39,8 @@ public:
     void answer_yes() { answers_.emplace_back(true); }
     void answer_no() { answers_.emplace_back(false); }
     void answer_path(const QString& path) { answers_.emplace_back(path); } // empty: cancel
+    // For a file dialog that comes before the questions already scripted.
+    void answer_path_first(const QString& path) { answers_.emplace_front(path); }
     void answer_text(std::optional<QString> text) { answers_.emplace_back(std::move(text)); }
     void answer_choice(const QString& answer) { answers_.emplace_back(Choice{answer}); }
     bool all_answers_used() const { return answers_.empty(); }

@@ -135,8 +135,9 @@ protected:
             std::chrono::milliseconds(korvel::ui::now().toMSecsSinceEpoch())));
     }
 
+    // The file dialog comes first, before any question about the file that a test has scripted.
     void open(const QString& file) {
-        dialogs_->answer_path(file);
+        dialogs_->answer_path_first(file);
         find<QPushButton>(QStringLiteral("open_project"))->click();
     }
     void save() { find<QPushButton>(QStringLiteral("save_project"))->click(); }

@@ -98,7 +98,9 @@ TEST(PracticeDeclarations, ProtocolsWithoutALessonHeldAreLeftOutWithTheirKeys) {
     // The older flat list counts the same way, through the programs it is given to.
     Project flat;
     flat.theory_programs = project.theory_programs;
-    flat.practice_lessons = {FlatPracticeLesson{HELD, "222/2025", "A1", ""}};
+    PracticeLesson a1_held = HELD; // of the A1 protocol's own category, so no earlier program claims it
+    a1_held.category = "A1";
+    flat.practice_lessons = {FlatPracticeLesson{a1_held, "222/2025", "A1", ""}};
     EXPECT_EQ(labels(practice_declarations(flat).declared), std::vector<std::string>{"A1 — Πρωτόκολλο 222/2025"});
 }
 
