@@ -180,7 +180,12 @@ void KyvraHelperApp::build_layout() {
     // log below never moves during a run.
     status_->setMinimumWidth(0);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    status_->setFixedHeight(status_->fontMetrics().lineSpacing() * STATUS_LINES + 2 * status_->margin());
+    // Measured as the label lays out wrapped text (a line is the font's height, which can exceed
+    // its line spacing), not as lines times the spacing.
+    const QString four_lines = QStringLiteral("Ά\nΆ\nΆ\nΆ").left(2 * STATUS_LINES - 1);
+    const int text_height =
+        status_->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, four_lines).height();
+    status_->setFixedHeight(text_height + 2 * status_->margin() + 2 * status_->frameWidth());
     grid->addWidget(status_, row++, 0, 1, 3);
     gap(8);
 
