@@ -50,6 +50,7 @@ TEST_F(AutosaveTest, EditsAreWrittenAfterAPauseAndACloseWithNothingUnsavedRemove
 
     // The work saved, a real close of the window leaves nothing to offer.
     const QString file = autosave();
+    choose_category(QStringLiteral("ΕΡΑΣΙΤΕΧΝΙΚΗ Β")); // a project is saved once it has one
     dialogs_->answer_path(data_dir_.filePath(QStringLiteral("p.dee.json")));
     find<QPushButton>(QStringLiteral("save_project"))->click();
     type_surname(QStringLiteral("x"));
