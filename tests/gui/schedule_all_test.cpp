@@ -186,8 +186,10 @@ TEST_F(ScheduleAllTest, ReturnAfterTypingTheFirstStartApplies) {
     for (const auto& press : presses) {
         ScheduleProgramDialog* dialog = open_dialog();
         ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->first_start_entry(), Qt::LeftButton);
-        ASSERT_TRUE(dialog->first_start_entry()->hasFocus());
+        dialog->activateWindow(); // keys go to the active window, as they do for the user
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        dialog->first_start_entry()->setFocus(Qt::TabFocusReason); // as the user tabs to it
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->first_start_entry()->hasFocus(); }));
         dialog->first_start_entry()->selectAll();
         QTest::keyClicks(dialog->first_start_entry(), QString::fromLatin1(press.typed));
         if (!date_of(0).isEmpty()) {
