@@ -210,8 +210,10 @@ TEST_F(LessonTableTest, EveryTypableListKeepsTheBlankBetweenTypedWords) {
         {"program instructor", window_->program_panel()->instructor_selector(), QStringLiteral("Κ. Οδηγός Β")},
     };
     for (const auto& c : lists) {
-        QTest::mouseClick(c.list->lineEdit(), Qt::LeftButton);
-        ASSERT_TRUE(c.list->hasFocus() || c.list->lineEdit()->hasFocus()) << c.name;
+        window_->activateWindow(); // a refresh between the lists may leave no window active
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get())) << c.name;
+        c.list->lineEdit()->setFocus(Qt::TabFocusReason); // as the user tabs into the list
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.list->hasFocus() || c.list->lineEdit()->hasFocus(); })) << c.name;
         c.list->lineEdit()->selectAll();
         korvel::testing::type_keys(c.list, c.text);
         EXPECT_EQ(c.list->currentText(), c.text) << c.name;
