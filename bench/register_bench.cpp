@@ -1,10 +1,15 @@
 // The school register on a large school: 5,000 projects of realistic size (the sample project's
-// theory program, 20 practice lessons over a year with a pool of instructors and cars, a
-// theory declaration in the registry) spread over year and month folders.
+// theory program, 20 practice lessons, a theory declaration in the registry) spread over year
+// and month folders. A folder of 5,000 candidates holds years of a school's work: the
+// candidates begin on weekdays over eight years, and their lessons fill the day plan of six
+// instructors, each in a car of their own, hour by hour; one lesson in two hundred takes
+// another instructor's car, the few double bookings a real school has.
 //
 //   bench_register generate DIR [COUNT]   writes the projects
 //   bench_register index DIR              first index, re-open unchanged, one changed file, and the
 //                                         double-booking check of one candidate against all others
+//   bench_register reopen DIR             twenty re-opens of an indexed folder (for a profiler)
+//   bench_register changed DIR            twenty re-opens, each after one file was touched
 //
 // bench/register.sh runs both in a temporary data folder. A plain timing program: it
 // reports figures, not a comparison between runs.
@@ -26,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -55,10 +61,21 @@ Json template_project() {
     return read.value;
 }
 
+QDate next_weekday(QDate day) {
+    while (day.dayOfWeek() > 5) {
+        day = day.addDays(1);
+    }
+    return day;
+}
+
 int generate(const QString& folder, int count) {
     const Json base = template_project();
     std::mt19937 random(29);
-    const QDate first_day(2025, 1, 6);
+    const QDate first_day(2018, 1, 8);
+    // Six instructors, ten lessons of an hour each a day.
+    constexpr int INSTRUCTORS_A_DAY = 6;
+    constexpr int SLOTS_A_DAY = INSTRUCTORS_A_DAY * 10;
+    std::map<qint64, int> slots_used;
     for (int i = 0; i < count; ++i) {
         Json file = base;
         const std::string protocol = std::to_string(100000 + i) + "/2025";
@@ -73,20 +90,29 @@ int generate(const QString& folder, int count) {
         file["theory_programs"][0]["protocol_number"] = protocol;
         Json& program = file["practice_programs"][0];
         program["protocol_number"] = protocol;
-        // Twenty lessons on weekdays over a year; the pools make a few clashes, as a real school has.
+        // Twenty lessons, one every second or third weekday, each in the next free hour of the day.
         Json lessons = Json::array();
-        const int start_day = static_cast<int>(random() % 330);
+        QDate day = first_day.addDays(static_cast<int>(random() % (8 * 365)));
         for (int l = 0; l < 20; ++l) {
-            const QDate day = first_day.addDays(start_day + l * 2);
-            const int start = 8 * 60 + static_cast<int>(random() % 20) * 30;
-            const int length = 45 * (1 + static_cast<int>(random() % 2));
+            day = next_weekday(day.addDays(2 + static_cast<int>(random() % 2)));
+            while (slots_used[day.toJulianDay()] >= SLOTS_A_DAY) {
+                day = next_weekday(day.addDays(1));
+            }
+            const int slot = slots_used[day.toJulianDay()]++;
+            const int instructor = slot % INSTRUCTORS_A_DAY;
+            int vehicle = instructor;
+            if (random() % 200 == 0) {
+                vehicle = (instructor + 1) % INSTRUCTORS_A_DAY;
+            }
+            const int start = 8 * 60 + (slot / INSTRUCTORS_A_DAY) * 60;
+            const int length = 45;
             Json lesson = program["lessons"][0];
             lesson["date"] = day.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
             lesson["start"] = QTime(0, 0).addSecs(start * 60).toString(QStringLiteral("HH:mm")).toStdString();
             lesson["end"] = QTime(0, 0).addSecs((start + length) * 60).toString(QStringLiteral("HH:mm")).toStdString();
-            lesson["teaching_hours"] = std::to_string(length / 45);
-            lesson["instructor"] = INSTRUCTORS[random() % std::size(INSTRUCTORS)];
-            lesson["vehicle"] = VEHICLES[random() % std::size(VEHICLES)];
+            lesson["teaching_hours"] = "1";
+            lesson["instructor"] = INSTRUCTORS[instructor];
+            lesson["vehicle"] = VEHICLES[vehicle];
             lessons.push_back(lesson);
         }
         program["lessons"] = lessons;
@@ -184,6 +210,27 @@ int main(int argc, char** argv) {
     if (mode == "index") {
         return index(folder);
     }
-    std::fprintf(stderr, "usage: bench_register generate|index DIR [COUNT]\n");
+    if (mode == "reopen") {
+        // For a profiler: re-opens of an indexed folder, nothing changed.
+        const RegisterIndex register_index(folder);
+        for (int run = 0; run < 20; ++run) {
+            timed_refresh(register_index, "re-open, nothing changed");
+        }
+        return 0;
+    }
+    if (mode == "changed") {
+        // For a profiler: re-opens after one file was touched.
+        const RegisterIndex register_index(folder);
+        RegisterRefresh refresh = register_index.refresh(read_register_file);
+        for (int run = 0; run < 20; ++run) {
+            QFile touched(QString::fromStdString(refresh.files[static_cast<std::size_t>(run) * 7].path));
+            touched.open(QIODevice::ReadWrite);
+            touched.setFileTime(QDateTime::currentDateTime().addSecs(run + 10), QFileDevice::FileModificationTime);
+            touched.close();
+            timed_refresh(register_index, "re-open, one file changed");
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: bench_register generate|index|reopen|changed DIR [COUNT]\n");
     return 2;
 }

@@ -1,8 +1,8 @@
 # Sourced by build-windows, test-windows and .ci/run: where the Windows dependency prefix is and
 # whether it is complete, asked of scripts/windows-deps without building anything.
 #
-#   windows_prefix_complete   sets $prefix; true when scripts/windows-deps finished it (its
-#                             `complete` stamp, or --list calling every package built)
+#   windows_prefix_complete   sets $prefix; true when scripts/windows-deps --list calls every
+#                             package built
 windows_prefix_complete() {
     local deps
     deps="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/windows-deps"
@@ -10,7 +10,6 @@ windows_prefix_complete() {
     [ -x "$deps" ] || return 1
     prefix=$("$deps" --print-prefix 2>/dev/null) || return 1
     [ -n "$prefix" ] && [ -d "$prefix" ] || return 1
-    [ -f "$prefix/complete" ] && return 0
     local list
     list=$("$deps" --list 2>/dev/null) || return 1
     [ -n "$list" ] && ! grep -qvw built <<<"$list"

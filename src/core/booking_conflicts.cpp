@@ -13,17 +13,6 @@ namespace korvel {
 
 namespace {
 
-std::string label_of(std::string_view protocol_number, std::string_view requested_category) {
-    const std::string_view protocol = trim_view(protocol_number);
-    const std::string_view category = trim_view(requested_category);
-    std::string label(protocol);
-    if (!protocol.empty() && !category.empty()) {
-        label += " - ";
-    }
-    label += category;
-    return label;
-}
-
 std::string times(const Booking& booking) {
     return format_time(booking.start) + "-" + format_time(booking.end);
 }
@@ -72,7 +61,7 @@ std::vector<Booking> practice_bookings(const Project& project, std::string_view 
         Booking booking;
         booking.source = std::string(source);
         booking.candidate = candidate;
-        booking.label = label_of(row.protocol_number, row.requested_category);
+        booking.label = practice_row_label(row.protocol_number, row.requested_category);
         booking.row = number;
         booking.day = date->toJulianDay();
         booking.start = *start;

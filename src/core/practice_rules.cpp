@@ -47,16 +47,8 @@ void for_each_practice_row(const Project& project, Visit visit) {
     }
 }
 
-// "protocol - category" of the non-empty ones.
 std::string row_label(const RowView& row) {
-    const std::string_view protocol = trim_view(*row.protocol_number);
-    const std::string_view category = trim_view(*row.requested_category);
-    std::string label(protocol);
-    if (!protocol.empty() && !category.empty()) {
-        label += " - ";
-    }
-    label += category;
-    return label;
+    return practice_row_label(*row.protocol_number, *row.requested_category);
 }
 
 // The earliest allowed date: the date before the first blank of the issue date, else of the
@@ -294,6 +286,17 @@ std::optional<QDate> parse_schedule_date(std::string_view text) {
 
 std::optional<int> parse_schedule_time(std::string_view text) {
     return parse_time(text);
+}
+
+std::string practice_row_label(std::string_view protocol_number, std::string_view requested_category) {
+    const std::string_view protocol = trim_view(protocol_number);
+    const std::string_view category = trim_view(requested_category);
+    std::string label(protocol);
+    if (!protocol.empty() && !category.empty()) {
+        label += " - ";
+    }
+    label += category;
+    return label;
 }
 
 std::vector<FlatPracticeLesson> flatten_practice_programs(const Project& project) {

@@ -42,6 +42,9 @@ std::string normalize_category(std::string_view value);
 std::optional<QDate> parse_schedule_date(std::string_view text);
 std::optional<int> parse_schedule_time(std::string_view text);
 
+// How the practice rules name a row's program: "protocol - category" of the non-empty ones.
+std::string practice_row_label(std::string_view protocol_number, std::string_view requested_category);
+
 // Every practice lesson of the project in program and row order, with its program's protocol
 // beside it; blank rows included. A project without practice programs gives its older flat list.
 std::vector<FlatPracticeLesson> flatten_practice_programs(const Project& project);

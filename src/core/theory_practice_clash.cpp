@@ -1,6 +1,7 @@
 #include "core/theory_practice_clash.h"
 
 #include "core/date_time.h"
+#include "core/practice_rules.h"
 #include "core/text_trim.h"
 
 #include <algorithm>
@@ -11,18 +12,6 @@
 
 namespace korvel {
 namespace {
-
-// "protocol - category" of the non-empty ones, as the practice messages name a program.
-std::string protocol_label(std::string_view protocol_number, std::string_view requested_category) {
-    const std::string_view protocol = trim_view(protocol_number);
-    const std::string_view category = trim_view(requested_category);
-    std::string label(protocol);
-    if (!protocol.empty() && !category.empty()) {
-        label += " - ";
-    }
-    label += category;
-    return label;
-}
 
 struct TheorySlot {
     std::size_t program; // index into the theory labels
@@ -84,7 +73,7 @@ std::vector<std::string> theory_practice_clash_messages(const Project& project, 
     std::unordered_map<qint64, std::vector<TheorySlot>> theory_by_day;
     for (const TheoryProgram& program : project.theory_programs) {
         const std::size_t index = theory_labels.size();
-        theory_labels.push_back(protocol_label(program.protocol_number, program.requested_category));
+        theory_labels.push_back(practice_row_label(program.protocol_number, program.requested_category));
         for (const TheoryLesson& lesson : program.lessons) {
             if (const auto slot = timed(lesson.date, lesson.start, lesson.end)) {
                 theory_by_day[slot->date.toJulianDay()].push_back({index, slot->start, slot->end});
@@ -117,7 +106,7 @@ std::vector<std::string> theory_practice_clash_messages(const Project& project, 
         if (day == theory_by_day.end()) {
             return;
         }
-        PracticeKey key{protocol_label(protocol, requested), day->first, practice->start, practice->end};
+        PracticeKey key{practice_row_label(protocol, requested), day->first, practice->start, practice->end};
         if (!seen_lessons.insert(key).second) {
             return;
         }

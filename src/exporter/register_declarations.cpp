@@ -6,19 +6,11 @@ namespace korvel {
 
 namespace {
 
+// The register's word for a declaration: the state's own name, except that a declaration that
+// matches the project says how far it went (certified, uploaded) or else "current".
 std::string state_word(DocumentState state, const GeneratedDocumentRecord* record) {
-    switch (state) {
-    case DocumentState::None:
-        return "none";
-    case DocumentState::Missing:
-        return "missing";
-    case DocumentState::Altered:
-        return "altered";
-    case DocumentState::Stale:
-        return "stale";
-    case DocumentState::Ready:
-    case DocumentState::Invalid:
-        break;
+    if (state != DocumentState::Ready && state != DocumentState::Invalid) {
+        return std::string(document_state_name(state));
     }
     if (record != nullptr && (record->workflow_status == "uploaded" || record->workflow_status == "certified")) {
         return record->workflow_status;

@@ -14,8 +14,13 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace korvel {
 
@@ -61,11 +66,6 @@ struct Seen {
     std::int64_t modified_ns = 0;
 };
 
-std::int64_t to_unix_ns(fs::file_time_type time) {
-    const auto system = std::chrono::file_clock::to_sys(time);
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
-}
-
 bool is_project_file(const fs::path& path) {
     const std::string name = path.filename().string();
     constexpr std::string_view suffix = ".dee.json";
@@ -87,6 +87,39 @@ fs::path from_utf8(const std::string& text) {
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
+// A regular file's size and time; none for anything else or a file that vanished meanwhile.
+std::optional<Seen> examine(const fs::directory_entry& entry) {
+    Seen file;
+    file.path = utf8_path(entry.path());
+#ifdef _WIN32
+    const auto to_unix_ns = [](fs::file_time_type time) {
+        const auto system = std::chrono::file_clock::to_sys(time);
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
+    };
+    // The directory listing already holds what Windows knows of the file.
+    std::error_code error;
+    if (!entry.is_regular_file(error)) {
+        return std::nullopt;
+    }
+    file.size = static_cast<std::int64_t>(entry.file_size(error));
+    if (!error) {
+        file.modified_ns = to_unix_ns(entry.last_write_time(error));
+    }
+    if (error) {
+        return std::nullopt;
+    }
+#else
+    // One stat for type, size and time: a re-open of a large folder is mostly this call.
+    struct stat status {};
+    if (::stat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    file.size = static_cast<std::int64_t>(status.st_size);
+    file.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+#endif
+    return file;
+}
+
 // Every project file under the folder with its size and time. Subfolders that cannot be entered
 // are passed over; links to folders are not followed (a link back up would never end).
 std::vector<Seen> list_project_files(const fs::path& root, const std::atomic<bool>* cancel) {
@@ -99,16 +132,9 @@ std::vector<Seen> list_project_files(const fs::path& root, const std::atomic<boo
             break;
         }
         const fs::directory_entry& entry = *it;
-        std::error_code entry_error;
-        if (is_project_file(entry.path()) && entry.is_regular_file(entry_error)) {
-            Seen file;
-            file.path = utf8_path(entry.path());
-            file.size = static_cast<std::int64_t>(entry.file_size(entry_error));
-            if (!entry_error) {
-                file.modified_ns = to_unix_ns(entry.last_write_time(entry_error));
-            }
-            if (!entry_error) {
-                seen.push_back(std::move(file));
+        if (is_project_file(entry.path())) {
+            if (std::optional<Seen> file = examine(entry)) {
+                seen.push_back(std::move(*file));
             }
         }
         it.increment(error);
@@ -186,7 +212,7 @@ RegisterFile row_file(SqliteStatement& row) {
     file.summary.last_theory_date = row.text(10);
     file.summary.practice_hours = row.real(11);
     file.summary.declarations = decode_declarations(row.text(12));
-    file.bookings = decode_bookings(row.text(13), file.path, file_candidate_name(file));
+    file.bookings_text = row.text(13);
     return file;
 }
 
@@ -205,7 +231,7 @@ void write_row(SqliteStatement& upsert, const RegisterFile& file) {
     upsert.bind(11, file.summary.last_theory_date);
     upsert.bind(12, file.summary.practice_hours);
     upsert.bind(13, encode_declarations(file.summary.declarations));
-    upsert.bind(14, encode_bookings(file.bookings));
+    upsert.bind(14, file.bookings_text);
     upsert.step();
 }
 
@@ -235,7 +261,7 @@ void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<st
                 RegisterFileContent content = reader(bytes, file.path);
                 file.error = std::move(content.error);
                 file.summary = std::move(content.summary);
-                file.bookings = std::move(content.bookings);
+                file.bookings_text = encode_bookings(content.bookings);
             }
             const std::lock_guard lock(finished);
             try {
@@ -308,7 +334,7 @@ RegisterRefresh refresh_once(const QString& folder, const QString& database_path
             // Kept for a file whose bytes turn out unchanged.
             fresh.error = known->second.error;
             fresh.summary = std::move(known->second.summary);
-            fresh.bookings = std::move(known->second.bookings);
+            fresh.bookings_text = std::move(known->second.bookings_text);
             rows.erase(known);
         }
         to_read.push_back(file.path);
@@ -346,6 +372,11 @@ RegisterRefresh refresh_once(const QString& folder, const QString& database_path
         }
     });
     db.execute("COMMIT");
+    if (finished > BATCH) {
+        // Many rows went into the write-ahead log: moving them into the database now keeps that
+        // work in this long refresh rather than in the next short one.
+        db.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
     result.read = finished;
     if (finished < targets.size()) {
         result.cancelled = true;
@@ -391,17 +422,16 @@ RegisterRefresh RegisterIndex::refresh(const RegisterReader& reader, const Regis
     }
 }
 
+std::vector<Booking> register_file_bookings(const RegisterFile& file) {
+    return decode_bookings(file.bookings_text, file.path, file_candidate_name(file));
+}
+
 std::vector<Booking> take_register_bookings(std::vector<RegisterFile>& files) {
     std::vector<Booking> all;
-    std::size_t count = 0;
-    for (const RegisterFile& file : files) {
-        count += file.bookings.size();
-    }
-    all.reserve(count);
     for (RegisterFile& file : files) {
-        std::move(file.bookings.begin(), file.bookings.end(), std::back_inserter(all));
-        file.bookings.clear();
-        file.bookings.shrink_to_fit();
+        std::vector<Booking> bookings = register_file_bookings(file);
+        std::move(bookings.begin(), bookings.end(), std::back_inserter(all));
+        std::string().swap(file.bookings_text);
     }
     return all;
 }

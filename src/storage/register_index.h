@@ -36,8 +36,14 @@ struct RegisterFile {
     std::string sha256;           // upper-case hexadecimal
     std::string error;            // the Greek reason the file could not be read, or empty
     RegisterSummary summary;
-    std::vector<Booking> bookings; // source: `path`; candidate from the summary or the file name
+    // The practice lessons as the index stores them. A re-open of a large folder would spend most
+    // of its time turning them into bookings, which only the double-booking checks need:
+    // register_file_bookings and take_register_bookings do it then.
+    std::string bookings_text;
 };
+
+// The file's practice lessons; source: its path, candidate: its summary's name or its file name.
+std::vector<Booking> register_file_bookings(const RegisterFile& file);
 
 struct RegisterRefresh {
     std::vector<RegisterFile> files; // in path order
@@ -80,7 +86,8 @@ private:
     QString database_path_;
 };
 
-// The bookings of every file of a refresh, moved out of them, for the conflict checks.
+// The bookings of every file of a refresh, for the conflict checks; the files' stored lessons
+// are released.
 std::vector<Booking> take_register_bookings(std::vector<RegisterFile>& files);
 
 } // namespace korvel

@@ -95,9 +95,15 @@ void SqliteDatabase::open(const QString& path) {
         throw SqliteError("open: " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
+    // Rows of a few kilobytes fit a page of their own instead of a chain of overflow pages that
+    // a full read must follow. Counts only for a new database: an existing one keeps its size.
+    execute("PRAGMA page_size=16384");
     execute("PRAGMA journal_mode=WAL");
     // A cache: after a power cut the worst case is a rebuild from the files.
     execute("PRAGMA synchronous=NORMAL");
+    // A re-open reads the whole table; mapped pages save a copy of each through read(). The
+    // databases live in the local data folder, never on a shared one.
+    execute("PRAGMA mmap_size=268435456");
 }
 
 void SqliteDatabase::execute(const char* sql) {

@@ -1,21 +1,12 @@
 #include "helper/webdriver/owned_folders.h"
 
+#include "storage/this_computer.h"
+
 #include <charconv>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <system_error>
-
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <cerrno>
-#include <csignal>
-#include <unistd.h>
-#endif
 
 namespace korvel::webdriver {
 
@@ -26,14 +17,6 @@ constexpr const char* OWNER_FILE = ".korvel-owner";
 // run that never got as far.
 constexpr auto UNMARKED_AGE = std::chrono::hours(1);
 
-long long own_pid() {
-#ifdef _WIN32
-    return static_cast<long long>(GetCurrentProcessId());
-#else
-    return static_cast<long long>(::getpid());
-#endif
-}
-
 bool abandoned(const std::filesystem::path& folder) {
     std::ifstream file(folder / OWNER_FILE);
     std::string text;
@@ -41,7 +24,7 @@ bool abandoned(const std::filesystem::path& folder) {
         long long pid = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
         if (error == std::errc() && pid > 0) {
-            return !process_running(pid);
+            return !korvel::process_running(pid);
         }
     }
     std::error_code ec;
@@ -51,26 +34,8 @@ bool abandoned(const std::filesystem::path& folder) {
 
 } // namespace
 
-bool process_running(long long pid) {
-    if (pid <= 0) {
-        return false;
-    }
-#ifdef _WIN32
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr) {
-        // Not there, or not ours to look at: a folder of another account's process is not ours either.
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    }
-    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return running;
-#else
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-#endif
-}
-
 void mark_folder_owner(const std::filesystem::path& folder) {
-    std::ofstream(folder / OWNER_FILE) << own_pid() << '\n';
+    std::ofstream(folder / OWNER_FILE) << current_process_id() << '\n';
 }
 
 void remove_abandoned_folders(const std::filesystem::path& parent, std::string_view prefix) {

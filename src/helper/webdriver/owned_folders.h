@@ -9,9 +9,6 @@
 
 namespace korvel::webdriver {
 
-// Whether a process with this id is running.
-bool process_running(long long pid);
-
 // Marks `folder` as this process's. Failures are ignored: an unmarked folder is removed later only
 // once it is old.
 void mark_folder_owner(const std::filesystem::path& folder);

@@ -115,11 +115,12 @@ TEST_F(RegisterIndexTest, ListsEveryProjectFileInSubfoldersWithSummaryAndUnreada
     EXPECT_DOUBLE_EQ(a->summary.practice_hours, 2.0);
     EXPECT_EQ(a->sha256.size(), 64u);
     EXPECT_EQ(a->size, QFileInfo(path("a.dee.json")).size());
-    ASSERT_EQ(a->bookings.size(), 1u);
-    EXPECT_EQ(a->bookings[0].candidate, "Παπαδοπούλου Ελένη");
-    EXPECT_EQ(a->bookings[0].source, a->path);
+    const std::vector<Booking> bookings = register_file_bookings(*a);
+    ASSERT_EQ(bookings.size(), 1u);
+    EXPECT_EQ(bookings[0].candidate, "Παπαδοπούλου Ελένη");
+    EXPECT_EQ(bookings[0].source, a->path);
     // Case-folded: the final sigma folds to σ, so "ΓΕΩΡΓΙΟΣ" and "Γεώργιος" meet.
-    EXPECT_EQ(a->bookings[0].instructor_key, "γεώργιοσ νίκου");
+    EXPECT_EQ(bookings[0].instructor_key, "γεώργιοσ νίκου");
 
     // The project reader's own Greek reasons, never a hidden file.
     const RegisterFile* broken = find(r, key("2025/broken.dee.json"));
@@ -138,8 +139,9 @@ TEST_F(RegisterIndexTest, ReopenReadsNothingThenOnlyChangedNewAndRenamedFilesAnd
     ASSERT_EQ(unchanged.files.size(), 5u);
     // Rows come back from the database as they went in.
     ASSERT_NE(find(unchanged, key("2025/b.dee.json")), nullptr);
-    EXPECT_EQ(find(unchanged, key("2025/b.dee.json"))->bookings.size(), 1u);
-    EXPECT_EQ(find(unchanged, key("2025/b.dee.json"))->bookings[0].candidate, "Γεωργίου Νίκος");
+    const std::vector<Booking> stored = register_file_bookings(*find(unchanged, key("2025/b.dee.json")));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].candidate, "Γεωργίου Νίκος");
 
     save_project(path("2025/b.dee.json"), candidate("Γεωργίου", "Νικόλαος", "222/2025"));
     touch_later(path("2025/b.dee.json"));
