@@ -1,5 +1,6 @@
 #include "storage/register_codec.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace korvel {
@@ -110,6 +111,16 @@ std::string encode_bookings(const std::vector<Booking>& bookings) {
 
 std::vector<Booking> decode_bookings(std::string_view text, const std::string& source, const std::string& candidate) {
     std::vector<Booking> bookings;
+    decode_bookings_into(text, source, candidate, bookings);
+    return bookings;
+}
+
+std::size_t encoded_booking_count(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), ITEM));
+}
+
+void decode_bookings_into(std::string_view text, const std::string& source, const std::string& candidate,
+                          std::vector<Booking>& bookings) {
     for_each_item(text, [&](const std::vector<std::string_view>& f) {
         if (f.size() < 9) {
             return;
@@ -128,7 +139,6 @@ std::vector<Booking> decode_bookings(std::string_view text, const std::string& s
         booking.vehicle_key = std::string(f[8]);
         bookings.push_back(std::move(booking));
     });
-    return bookings;
 }
 
 std::string file_candidate_name(const RegisterFile& file) {

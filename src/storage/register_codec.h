@@ -21,6 +21,11 @@ std::vector<RegisterDeclaration> decode_declarations(std::string_view text);
 // Source and candidate are the file's and are not written.
 std::string encode_bookings(const std::vector<Booking>& bookings);
 std::vector<Booking> decode_bookings(std::string_view text, const std::string& source, const std::string& candidate);
+// How many lessons an encoded text holds, without decoding them.
+std::size_t encoded_booking_count(std::string_view text);
+// The same, appended to `out`.
+void decode_bookings_into(std::string_view text, const std::string& source, const std::string& candidate,
+                          std::vector<Booking>& out);
 
 // Surname and first name of the file's summary, else its file name.
 std::string file_candidate_name(const RegisterFile& file);

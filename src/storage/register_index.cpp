@@ -427,10 +427,14 @@ std::vector<Booking> register_file_bookings(const RegisterFile& file) {
 }
 
 std::vector<Booking> take_register_bookings(std::vector<RegisterFile>& files) {
+    std::size_t count = 0;
+    for (const RegisterFile& file : files) {
+        count += encoded_booking_count(file.bookings_text);
+    }
     std::vector<Booking> all;
+    all.reserve(count);
     for (RegisterFile& file : files) {
-        std::vector<Booking> bookings = register_file_bookings(file);
-        std::move(bookings.begin(), bookings.end(), std::back_inserter(all));
+        decode_bookings_into(file.bookings_text, file.path, file_candidate_name(file), all);
         std::string().swap(file.bookings_text);
     }
     return all;

@@ -85,7 +85,6 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && unreadable) {
         return QString(QStringLiteral("Δεν διαβάστηκε: ") + q(file.error));
     }
-    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(file.modified_ns / 1000000);
     if (role == SORT_ROLE) {
         switch (index.column()) {
         case THEORY:
@@ -126,7 +125,7 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
     case FOLDER:
         return QDir::toNativeSeparators(QFileInfo(q(file.path)).absolutePath());
     case MODIFIED:
-        return modified.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return QDateTime::fromMSecsSinceEpoch(file.modified_ns / 1000000).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     default:
         return {};
     }
