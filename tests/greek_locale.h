@@ -12,7 +12,12 @@
 
 namespace korvel::test {
 
+#ifdef _WIN32
+// A Greek Windows: code page 1253 (the C runtime has no UTF-8 locales), the same decimal comma.
+inline constexpr const char* GREEK_LOCALE = "Greek_Greece.1253";
+#else
 inline constexpr const char* GREEK_LOCALE = "el_GR.UTF-8";
+#endif
 
 // True when this machine can run programs under the Greek locale, with its decimal comma.
 inline ::testing::AssertionResult greek_locale_available() {
@@ -21,11 +26,12 @@ inline ::testing::AssertionResult greek_locale_available() {
     const bool comma = made && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
     std::setlocale(LC_ALL, previous.c_str());
     if (!made) {
-        return ::testing::AssertionFailure() << "the locale el_GR.UTF-8 is missing; scripts/install-deps generates it "
+        return ::testing::AssertionFailure() << "the locale " << GREEK_LOCALE
+                                             << " is missing; scripts/install-deps generates it "
                                                 "(localedef -i el_GR -f UTF-8 el_GR.UTF-8)";
     }
     if (!comma) {
-        return ::testing::AssertionFailure() << "el_GR.UTF-8 does not use a decimal comma here";
+        return ::testing::AssertionFailure() << GREEK_LOCALE << " does not use a decimal comma here";
     }
     return ::testing::AssertionSuccess();
 }

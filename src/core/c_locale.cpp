@@ -2,9 +2,7 @@
 
 #include <clocale>
 
-#if !defined(_WIN32)
 #include <locale.h>
-#endif
 
 namespace korvel {
 
@@ -14,9 +12,23 @@ void use_c_numeric_locale() {
 
 #if defined(_WIN32)
 
-// Windows programs start on the C locale and Qt leaves it there; nothing to hold.
-ScopedCNumericLocale::ScopedCNumericLocale() = default;
-ScopedCNumericLocale::~ScopedCNumericLocale() = default;
+// Windows programs start on the C locale and Qt leaves it there, but a caller may have chosen a
+// Greek one: the C runtime's locale becomes this thread's own for the scope.
+ScopedCNumericLocale::ScopedCNumericLocale() : previous_mode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+    if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr)) {
+        previous_numeric_ = numeric;
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+ScopedCNumericLocale::~ScopedCNumericLocale() {
+    if (!previous_numeric_.empty()) {
+        std::setlocale(LC_NUMERIC, previous_numeric_.c_str());
+    }
+    if (previous_mode_ == _DISABLE_PER_THREAD_LOCALE) {
+        _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
+    }
+}
 
 #else
 

@@ -6,6 +6,8 @@
 // programs refuse. Our own code formats numbers without the locale (core/numbers.h); these keep
 // the libraries on the C locale's numbers too.
 
+#include <string>
+
 namespace korvel {
 
 // Sets the process's numeric locale to "C". Every program calls it once, right after making its
@@ -23,8 +25,13 @@ public:
     ScopedCNumericLocale& operator=(const ScopedCNumericLocale&) = delete;
 
 private:
+#ifdef _WIN32
+    std::string previous_numeric_;
+    int previous_mode_ = 0;
+#else
     void* previous_ = nullptr;
     void* numeric_ = nullptr;
+#endif
 };
 
 } // namespace korvel

@@ -78,8 +78,10 @@ bool is_project_file(const fs::path& path) {
     return tail == suffix;
 }
 
+// Paths are kept with forward slashes on every system, as Qt writes them: the open project's own
+// path (QFileInfo) must meet its row.
 std::string utf8_path(const fs::path& path) {
-    const std::u8string text = path.u8string();
+    const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }
 

@@ -55,8 +55,11 @@ inline std::vector<HostileJsonFile> hostile_json_files() {
         {"huge_exponent", JsonFileRead::NOT_JSON, R"({"version": 1e400})"},
         {"huge_negative", JsonFileRead::NOT_JSON, R"({"school_name": "x", "version": -1e400})"},
         {"huge_integer", JsonFileRead::NOT_JSON, "{\"version\": " + std::string(5000, '9') + "}"},
+#ifndef _WIN32
+        // Windows has no device or pipe a path in a folder can name.
         {"device", JsonFileRead::NOT_A_FILE, {}, HostileJsonFile::DEVICE},
         {"pipe", JsonFileRead::NOT_A_FILE, {}, HostileJsonFile::PIPE},
+#endif
         {"folder", JsonFileRead::NOT_A_FILE, {}, HostileJsonFile::FOLDER},
         {"oversized", JsonFileRead::TOO_LARGE, {}, HostileJsonFile::OVERSIZED},
     };
@@ -73,7 +76,9 @@ inline void place(const HostileJsonFile& file, const std::filesystem::path& path
         std::ofstream(path, std::ios::binary) << file.bytes;
         break;
     case HostileJsonFile::DEVICE:
+#ifndef _WIN32
         std::filesystem::create_symlink("/dev/zero", path);
+#endif
         break;
     case HostileJsonFile::PIPE:
 #ifndef _WIN32

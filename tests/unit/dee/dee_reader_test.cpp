@@ -311,14 +311,22 @@ TEST_F(DeeReaderTest, filesPastTheReadingBoundsGiveTheCannotOpenMessage) {
 TEST_F(DeeReaderTest, pathIsResolvedBeforeReading) {
     korvel::fixtures::write_dee_pdf(path("card.pdf"), korvel::fixtures::dee_b());
     const std::string real = fs::canonical(path("card.pdf")).string();
+#ifndef _WIN32
+    // (mingw's std::filesystem makes no links)
     fs::create_symlink(real, path("link.pdf"));
     EXPECT_EQ(read_dee_pdf(path("link.pdf")).source_pdf, real);
+#endif
 
-    const QString old_home = qEnvironmentVariable("HOME");
-    qputenv("HOME", dir.path().toUtf8());
+#ifdef _WIN32
+    const char* const home_variable = "USERPROFILE";
+#else
+    const char* const home_variable = "HOME";
+#endif
+    const QString old_home = qEnvironmentVariable(home_variable);
+    qputenv(home_variable, dir.path().toUtf8());
     EXPECT_EQ(read_dee_pdf("~/card.pdf").source_pdf, real);
     EXPECT_EQ(failure("~/other.pdf"), NOT_FOUND + (fs::canonical(dir.path().toStdString()) / "other.pdf").string());
-    qputenv("HOME", old_home.toUtf8());
+    qputenv(home_variable, old_home.toUtf8());
 
     const QString old_cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());

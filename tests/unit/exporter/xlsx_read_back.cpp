@@ -10,9 +10,12 @@ namespace {
 
 std::map<std::string, std::string> read_zip(const std::filesystem::path& path) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // libzip takes UTF-8 names on every system.
+    const std::u8string name = path.u8string();
+    const std::string utf8(name.begin(), name.end());
+    zip_t* archive = zip_open(utf8.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive == nullptr) {
-        throw std::runtime_error("not a zip file: " + path.string());
+        throw std::runtime_error("not a zip file: " + utf8);
     }
     std::map<std::string, std::string> parts;
     const zip_int64_t count = zip_get_num_entries(archive, 0);

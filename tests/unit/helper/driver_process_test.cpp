@@ -10,6 +10,9 @@
 
 using namespace korvel::webdriver;
 
+// The stand-in driver is a shell script: on Windows the driver's start is checked by the Windows
+// checks (a driver in a Greek-named folder), not here.
+#ifndef _WIN32
 namespace {
 
 // A stand-in driver that counts its starts and ends at once with `message`, as chromedriver does
@@ -55,3 +58,4 @@ TEST(DriverProcess, aTakenPortGetsTwoMoreTriesAndOtherFailuresNone) {
         EXPECT_EQ(starts(folder), c.expected_starts) << c.output;
     }
 }
+#endif

@@ -185,19 +185,19 @@ TEST_F(VerifiedPdfTest, noFreeNameAfterTenThousand) {
 TEST_F(VerifiedPdfTest, publishingMovesOnlySessionDownloads) {
     const auto automation = make();
     Access::download_session_folder(*automation, session_folder());
-    test::TempHome::write(downloads() / "ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024.pdf", "%PDF-earlier");
+    test::TempHome::write(downloads() / std::filesystem::path(u8"ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024.pdf"), "%PDF-earlier");
 
     // Out of the session folder, under the candidate's name, next to the earlier one.
     const fs::path downloaded = session_folder() / "certified.pdf";
     test::TempHome::write(downloaded, PDF);
     const fs::path published = Access::download_publish(*automation, downloaded);
-    EXPECT_EQ(published, downloads() / "ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024 (1).pdf");
+    EXPECT_EQ(published, downloads() / std::filesystem::path(u8"ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024 (1).pdf"));
     EXPECT_EQ(test::TempHome::read(published), PDF);
     EXPECT_FALSE(fs::exists(downloaded));
-    EXPECT_EQ(test::TempHome::read(downloads() / "ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024.pdf"), "%PDF-earlier");
+    EXPECT_EQ(test::TempHome::read(downloads() / std::filesystem::path(u8"ΑΛΦΑ_ΒΗΤΑ_ΘΕΩΡΗΤΙΚΑ_Β_123_2024.pdf")), "%PDF-earlier");
 
     // A file the user keeps elsewhere (or a direct download already in place) stays where it is.
-    const fs::path elsewhere = home.path() / "Έγγραφα" / "certified.pdf";
+    const fs::path elsewhere = home.path() / std::filesystem::path(u8"Έγγραφα") / "certified.pdf";
     test::TempHome::write(elsewhere, PDF);
     EXPECT_EQ(Access::download_publish(*automation, elsewhere), elsewhere);
     EXPECT_EQ(Access::download_publish(*automation, published), published);
@@ -296,17 +296,19 @@ TEST_F(VerifiedPdfTest, folderWatchGivesUpWithAMessage) {
 
 TEST_F(VerifiedPdfTest, userPointsAtTheCertifiedPdf) {
     const auto automation = make();
-    const fs::path picked = home.path() / "Έγγραφα" / "βεβαιωμένο.PDF";
+    const fs::path picked = home.path() / std::filesystem::path(u8"Έγγραφα") / std::filesystem::path(u8"βεβαιωμένο.PDF");
     test::TempHome::write(picked, PDF);
     test::TempHome::write(home.path() / "notes.txt", PDF);
     test::TempHome::write(home.path() / "page.pdf", "<html>");
     test::TempHome::write(home.path() / "short.pdf", "%PDF");
     fs::create_directories(home.path() / "folder.pdf");
+#ifndef _WIN32
     // /proc/self/mem reads fail at offset 0: a regular .pdf that cannot be read, even as root.
     fs::create_symlink("/proc/self/mem", home.path() / "locked.pdf");
+#endif
 
     const std::string invalid = "Το επιλεγμένο αρχείο δεν είναι έγκυρο PDF.";
-    const std::vector<std::pair<std::optional<std::string>, std::string>> rejected = {
+    std::vector<std::pair<std::optional<std::string>, std::string>> rejected = {
         {std::nullopt, "Δεν επιλέχθηκε το νέο ψηφιακά βεβαιωμένο PDF."},
         {"", "Δεν επιλέχθηκε το νέο ψηφιακά βεβαιωμένο PDF."},
         {path_utf8(home.path() / "missing.pdf"), invalid},
@@ -314,8 +316,10 @@ TEST_F(VerifiedPdfTest, userPointsAtTheCertifiedPdf) {
         {path_utf8(home.path() / "page.pdf"), invalid},
         {path_utf8(home.path() / "short.pdf"), invalid},
         {path_utf8(home.path() / "folder.pdf"), invalid},
-        {path_utf8(home.path() / "locked.pdf"), "Το επιλεγμένο PDF δεν μπορεί να διαβαστεί."},
     };
+#ifndef _WIN32
+    rejected.emplace_back(path_utf8(home.path() / "locked.pdf"), "Το επιλεγμένο PDF δεν μπορεί να διαβαστεί.");
+#endif
     for (const auto& [given, message] : rejected) {
         answer = given;
         EXPECT_EQ(message_of([&] { Access::download_ask(*automation); }), message) << given.value_or("(none)");

@@ -103,7 +103,7 @@ TEST_F(StoredFiles, SourceCopyWithoutCodeGetsATimeStamp) {
     EXPECT_TRUE(fallback.startsWith(QStringLiteral("dee_document_"))) << fallback.toStdString();
 
     EXPECT_EQ(refusal([&] { store_source_pdf(sources.filePath(QStringLiteral("none.pdf"))); }),
-              "Δεν βρέθηκε το PDF: " + sources.filePath(QStringLiteral("none.pdf")).toStdString());
+              "Δεν βρέθηκε το PDF: " + QDir::toNativeSeparators(sources.filePath(QStringLiteral("none.pdf"))).toStdString());
 }
 
 TEST_F(StoredFiles, GeneratedCopiesOfTwoProtocolsKeepApart) {
@@ -131,12 +131,12 @@ TEST_F(StoredFiles, GeneratedCopyRefusalsComeInOrderAndWriteNothing) {
     const QString bad_header = make_pdf(QStringLiteral("broken.pdf"), "<html>");
     const QString missing = sources.filePath(QStringLiteral("missing.txt"));
     EXPECT_EQ(refusal([&] { store_generated_pdf(missing, "receipt"); }), "Μη έγκυρο είδος παραγόμενου εγγράφου.");
-    EXPECT_EQ(refusal([&] { store_generated_pdf(missing, "theory"); }), "Δεν βρέθηκε το PDF: " + missing.toStdString());
+    EXPECT_EQ(refusal([&] { store_generated_pdf(missing, "theory"); }), "Δεν βρέθηκε το PDF: " + QDir::toNativeSeparators(missing).toStdString());
     EXPECT_EQ(refusal([&] { store_generated_pdf(text, "theory"); }), "Το παραγόμενο αρχείο δεν είναι PDF.");
     EXPECT_EQ(refusal([&] { store_generated_pdf(bad_header, "theory"); }),
               "Το παραγόμενο αρχείο δεν έχει έγκυρη κεφαλίδα PDF.");
     EXPECT_EQ(refusal([&] { store_generated_pdf(sources.path(), "theory"); }),
-              "Δεν βρέθηκε το PDF: " + sources.path().toStdString());
+              "Δεν βρέθηκε το PDF: " + QDir::toNativeSeparators(sources.path()).toStdString());
     EXPECT_TRUE(generated_files().isEmpty());
 }
 
