@@ -66,7 +66,10 @@ std::string all_labels_pattern() {
     return text + ')';
 }
 
-// Compiled once per thread on first use, so starting a program costs nothing.
+// Compiled once on first use, so starting a program costs nothing. A compiled pattern is only read
+// while matching, so every thread shares it. (Not one set per thread: mingw's thread-local objects
+// are destroyed after their storage is gone, and the card reader's worker threads crashed at exit
+// on Windows.)
 constexpr auto CASELESS = TextPattern::Case::Insensitive;
 struct Patterns {
     TextPattern labels{all_labels_pattern(), CASELESS};
@@ -78,7 +81,7 @@ struct Patterns {
 };
 
 const Patterns& patterns() {
-    thread_local const Patterns instance;
+    static const Patterns instance;
     return instance;
 }
 

@@ -23,7 +23,8 @@ std::string requested_code(const std::string& requested) {
 // Whether one of the held categories (separated by commas, semicolons, slashes or blanks, with
 // any brackets left out) begins with the Latin capital `letter`, in either case.
 bool holds_category_starting_with(const std::string& held, char letter) {
-    thread_local const TextPattern separators("[,;/\\s]+", TextPattern::Case::Sensitive);
+    // Shared by every thread, as the card reader's other patterns.
+    static const TextPattern separators("[,;/\\s]+", TextPattern::Case::Sensitive);
     std::string text;
     for (const char c : held) {
         if (c != '[' && c != ']') {

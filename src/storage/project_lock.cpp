@@ -1,5 +1,6 @@
 #include "storage/project_lock.h"
 
+#include "core/system_error_text.h"
 #include "core/temporary_file.h"
 #include "storage/storage_error.h"
 #include "storage/this_computer.h"
@@ -177,7 +178,7 @@ std::optional<ProjectLock> ProjectLock::acquire(const fs::path& project, const L
     } catch (const std::system_error& error) {
         const std::u8string name = file.filename().u8string();
         throw StorageError("Δεν ήταν δυνατό να γραφτεί το αρχείο κλειδώματος " + std::string(name.begin(), name.end()) +
-                           ": " + error.code().message());
+                           ": " + system_error_text(error.code()));
     }
     return ProjectLock(project, file, std::move(text));
 }

@@ -19,7 +19,11 @@ using CrashSafety = DataFolderTest;
 // A program killed at any moment while it rewrites the settings and a project leaves each file
 // holding one complete version, never a mixture or a truncated text.
 TEST_F(CrashSafety, KilledWritersLeaveOldOrNewCompleteFiles) {
+#ifdef _WIN32
+    const QString writer = QStringLiteral(KORVEL_BINARY_DIR "/tests/storage_crash_writer.exe");
+#else
     const QString writer = QStringLiteral(KORVEL_BINARY_DIR "/tests/storage_crash_writer");
+#endif
     ASSERT_TRUE(QFileInfo::exists(writer)) << writer.toStdString();
     const QString project_path = data_home.filePath(QStringLiteral("έργο.dee.json"));
     save_settings(crash_test::settings_version(1));

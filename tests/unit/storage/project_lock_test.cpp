@@ -60,7 +60,12 @@ const LockClock::time_point MAY_14 = sys_days(year(2026) / 5 / 14) + hours(7) + 
 class OtherProcess {
 public:
     explicit OtherProcess(bool keep_running) {
+#ifdef _WIN32
+        // A program every Windows has, which runs until it is ended.
+        process_.start(QStringLiteral("notepad.exe"), {});
+#else
         process_.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+#endif
         EXPECT_TRUE(process_.waitForStarted(5000));
         pid_ = process_.processId();
         if (!keep_running) {
@@ -203,7 +208,9 @@ TEST_F(ProjectLockTest, ThisComputerNamesItsAccountAndSeesItsProcesses) {
     EXPECT_FALSE(korvel::process_running(ended.pid()));
     EXPECT_FALSE(korvel::process_running(0));
     EXPECT_FALSE(korvel::process_running(-5));
+#ifndef _WIN32
     EXPECT_TRUE(korvel::process_running(1)); // init: another account's process still counts
+#endif
     EXPECT_LT(korvel::boot_time(), LockClock::now());
     EXPECT_GT(korvel::boot_time(), LockClock::time_point{});
 }
@@ -271,14 +278,14 @@ TEST_F(ProjectLockTest, OfWritersRacingForAFreeLockExactlyOneWins) {
 }
 
 TEST_F(ProjectLockTest, ALockThatCannotBeWrittenIsAGreekError) {
-    const fs::path nowhere = project_.parent_path() / "λείπει" / "έργο.dee.json";
+    const fs::path nowhere = project_.parent_path() / fs::path(u8"λείπει") / fs::path(u8"έργο.dee.json");
     try {
         korvel::ProjectLock::acquire(nowhere, self_, false);
         FAIL() << "no error";
     } catch (const korvel::StorageError& error) {
-        EXPECT_TRUE(std::string(error.what())
-                        .starts_with("Δεν ήταν δυνατό να γραφτεί το αρχείο κλειδώματος .~lock.έργο.dee.json#: "))
-            << error.what();
+        // The reason in Greek too, from the error number: never the system's English.
+        EXPECT_EQ(std::string(error.what()), "Δεν ήταν δυνατό να γραφτεί το αρχείο κλειδώματος .~lock.έργο.dee.json#: "
+                                             "δεν υπάρχει τέτοιο αρχείο ή φάκελος");
     }
 }
 
