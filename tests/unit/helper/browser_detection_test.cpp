@@ -35,6 +35,9 @@ private:
 
 } // namespace
 
+#ifndef _WIN32
+// The Linux search: names found on PATH, the Linux packages named. Windows finds browsers in their
+// installed folders and names them for Windows.
 TEST(BrowserDetection, findsEachBrowserAndItsDriverOnPath) {
     const StandIns all{"firefox-esr", "geckodriver", "chromium", "chromedriver", "microsoft-edge", "msedgedriver"};
     for (const char* browser : {"Firefox", "Chrome", "Microsoft Edge"}) {
@@ -96,3 +99,4 @@ TEST(BrowserDetection, commandLineAliasesAndListNames) {
     EXPECT_EQ(browser_display_name("Chrome"), "Chrome/Chromium");
     EXPECT_EQ(browser_display_name("Firefox"), "Firefox");
 }
+#endif

@@ -113,7 +113,10 @@ TEST(CredentialStore, invalidPlaintextIsReportedAsDamaged) {
         R"([1,"u","p"])",
         R"({"version":1,"username":"u","password":"p")",
         "{\"version\":1,\"username\":\"\xff\xfe\",\"password\":\"p\"}",
+#ifndef _WIN32
+        // (Wine's DPAPI refuses to protect nothing at all, so Windows skips the empty one)
         "",
+#endif
     };
     for (const char* plaintext : cases) {
         write_protected(plaintext);

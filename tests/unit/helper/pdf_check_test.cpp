@@ -71,10 +71,11 @@ TEST(ValidatePdf, checksInOrderAndNamesTheFirstFailure) {
 
 TEST(ValidatePdf, answersTheAbsolutePathWithLinksResolved) {
     TempHome home;
-    TempHome::write(home.path() / "real" / "Δήλωση.pdf", "%PDF-1.4");
+    const std::filesystem::path name(u8"Δήλωση.pdf");
+    TempHome::write(home.path() / "real" / name, "%PDF-1.4");
 #ifdef _WIN32
     // (mingw's std::filesystem makes no links: the home folder and the blanks only)
-    EXPECT_EQ(validate_pdf(" ~/real/Δήλωση.pdf "), std::filesystem::canonical(home.path() / "real" / "Δήλωση.pdf"));
+    EXPECT_EQ(validate_pdf(" ~/real/Δήλωση.pdf "), std::filesystem::canonical(home.path() / "real" / name));
 #else
     std::filesystem::create_directory_symlink(home.path() / "real", home.path() / "link");
     EXPECT_EQ(validate_pdf(" ~/link/Δήλωση.pdf "), std::filesystem::canonical(home.path() / "real" / "Δήλωση.pdf"));

@@ -98,7 +98,8 @@ void write_theory_declaration(const std::string& out, const std::string& last_na
         lessons.push_back(lesson);
     }
     project.theory_programs = {TheoryProgram::make("111/2024", "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true, lessons)};
-    export_pdf(out, project);
+    // `out` is UTF-8 on every system (a narrow path is the ANSI code page on Windows).
+    export_pdf(std::filesystem::path(std::u8string(out.begin(), out.end())), project);
 }
 
 } // namespace korvel::test

@@ -39,7 +39,12 @@ TEST_F(CrashSafety, KilledWritersLeaveOldOrNewCompleteFiles) {
     }
 
     std::mt19937 random(20261215);
+#ifdef _WIN32
+    // A Windows program (under Wine above all) takes far longer to get going between its writes.
+    std::uniform_int_distribution<int> delay_us(0, 400000);
+#else
     std::uniform_int_distribution<int> delay_us(0, 40000);
+#endif
     int versions_seen[2] = {0, 0};
     for (int kill = 0; kill < 20; ++kill) {
         QProcess process;

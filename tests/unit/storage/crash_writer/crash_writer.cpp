@@ -6,15 +6,21 @@
 #include "core/project_file.h"
 #include "storage/settings_store.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // The arguments as Qt reads them: on Windows from the wide command line, since the ANSI argv
+    // cannot hold a Greek file name.
+    const QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
         return 2;
     }
-    const QString project_path = QString::fromLocal8Bit(argv[1]);
+    const QString project_path = arguments[1];
     const korvel::Settings settings[2] = {crash_test::settings_version(1), crash_test::settings_version(2)};
     const korvel::Project projects[2] = {crash_test::project_version(1), crash_test::project_version(2)};
     for (long round = 0;; ++round) {
