@@ -55,6 +55,17 @@ bool still_named(int fd, const std::filesystem::path& path) {
 }
 #endif
 
+// A file name as UTF-8 bytes on every system (string() is the ANSI code page's on Windows, and a
+// path made back from it there loses Greek letters).
+std::string utf8_file_name(const std::filesystem::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+std::filesystem::path from_utf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 } // namespace
 
 bool is_temporary_name_of(std::string_view name, std::string_view target_name) {
@@ -72,9 +83,9 @@ bool is_temporary_name_of(std::string_view name, std::string_view target_name) {
 
 TemporaryFile::TemporaryFile(std::filesystem::path target, bool owner_only) : target_(std::move(target)) {
     const std::filesystem::path folder = folder_of(target_);
-    const std::string name = target_.filename().string();
+    const std::string name = utf8_file_name(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = folder / (name + "." + unique_part() + std::string(SUFFIX));
+        path_ = folder / from_utf8(name + "." + unique_part() + std::string(SUFFIX));
 #ifdef _WIN32
         fd_ = ::_wopen(path_.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         (void)owner_only;
@@ -208,7 +219,7 @@ bool TemporaryFile::publish_if_absent() {
 }
 
 void remove_stale_temporaries(const std::filesystem::path& target) {
-    const std::string target_name = target.filename().string();
+    const std::string target_name = utf8_file_name(target);
     std::error_code error;
     std::filesystem::directory_iterator entries(folder_of(target), error);
     if (error) {
@@ -216,7 +227,7 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
     }
     for (const auto& entry : entries) {
         const std::filesystem::path path = entry.path();
-        if (!is_temporary_name_of(path.filename().string(), target_name) || !entry.is_regular_file(error)) {
+        if (!is_temporary_name_of(utf8_file_name(path), target_name) || !entry.is_regular_file(error)) {
             continue;
         }
 #ifdef _WIN32
