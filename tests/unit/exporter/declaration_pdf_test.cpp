@@ -197,8 +197,15 @@ TEST_F(DeclarationPdf, NoSchoolDataLeavesTheStampPlaceAndNoContacts) {
 
 TEST_F(DeclarationPdf, LongTextShrinksOrIsLeftOut) {
     Project project = theory_project(0);
+    // Long enough to need a smaller size in the font the system gives: Arial (Windows) is narrower
+    // than DejaVu Sans (Linux).
+#ifdef _WIN32
+    constexpr int LINES = 8;
+#else
+    constexpr int LINES = 6;
+#endif
     std::string six_lines;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < LINES; ++i) {
         six_lines += "Ενότητα με αρκετά μεγάλη περιγραφή που καλύπτει μία γραμμή ";
     }
     std::string too_long;

@@ -19,6 +19,12 @@ using korvel::test::ScanSource;
 
 namespace {
 
+// The tests' paths are UTF-8; a narrow path is the ANSI code page's on Windows.
+std::filesystem::path utf8_path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+
 struct TextCase {
     const char* text;
     const char* expected;
@@ -106,7 +112,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(QDir().mkpath(temp_path()));
+#ifdef _WIN32
+        // Windows takes its temporary folder from TMP.
+        tmpdir_.emplace("TMP", QDir::toNativeSeparators(temp_path()).toStdString());
+#else
         tmpdir_.emplace("TMPDIR", temp_path().toStdString());
+#endif
     }
 
     std::string path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)).toStdString(); }
@@ -117,7 +128,7 @@ protected:
 
     // Runs the extraction, keeping every status line and the page images present at each one.
     CandidateIdentity extract(const std::string& pdf) {
-        return extract_candidate_identity(pdf, [this](const std::string& line) {
+        return extract_candidate_identity(utf8_path(pdf), [this](const std::string& line) {
             statuses.push_back(line);
             QStringList images;
             for (const QString& folder : ocr_folders()) {
@@ -179,7 +190,7 @@ TEST_F(IdentityFromPdf, filesPastTheReadingBoundsGiveAnEmptyIdentity) {
 TEST_F(IdentityFromPdf, scannedDeclarationIsReadByRecognition) {
     korvel::test::write_theory_declaration(path("δήλωση.pdf"), "Παπαδοπούλου", "Ελένη", "123456789");
     korvel::test::write_scanned_copy(path("σάρωση.pdf"), {{path("δήλωση.pdf"), 0}});
-    ASSERT_EQ(detail::read_embedded_text(path("σάρωση.pdf")), "");
+    ASSERT_EQ(detail::read_embedded_text(utf8_path(path("σάρωση.pdf"))), "");
 
     const CandidateIdentity identity = extract(path("σάρωση.pdf"));
     EXPECT_EQ(identity.surname, "Παπαδοπουλου");
