@@ -98,7 +98,7 @@ std::optional<Seen> examine(const fs::directory_entry& entry) {
         const auto system = std::chrono::file_clock::to_sys(time);
         return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
     };
-    // The directory listing already holds what Windows knows of the file.
+    // Windows has no stat with nanoseconds; std::filesystem asks the system for each value.
     std::error_code error;
     if (!entry.is_regular_file(error)) {
         return std::nullopt;
