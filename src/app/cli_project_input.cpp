@@ -2,7 +2,7 @@
 #include "app/cli_registry.h"
 #include "core/project_file.h"
 #include "exporter/output_path.h"
-#include "exporter/utf8_path.h"
+#include "core/utf8_path.h"
 
 #include <QString>
 

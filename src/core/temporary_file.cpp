@@ -1,5 +1,7 @@
 #include "core/temporary_file.h"
 
+#include "core/utf8_path.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <random>
@@ -58,12 +60,7 @@ bool still_named(int fd, const std::filesystem::path& path) {
 // A file name as UTF-8 bytes on every system (string() is the ANSI code page's on Windows, and a
 // path made back from it there loses Greek letters).
 std::string utf8_file_name(const std::filesystem::path& path) {
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-}
-
-std::filesystem::path from_utf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    return utf8_of(path.filename());
 }
 
 } // namespace
@@ -85,7 +82,7 @@ TemporaryFile::TemporaryFile(std::filesystem::path target, bool owner_only) : ta
     const std::filesystem::path folder = folder_of(target_);
     const std::string name = utf8_file_name(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = folder / from_utf8(name + "." + unique_part() + std::string(SUFFIX));
+        path_ = folder / path_of_utf8(name + "." + unique_part() + std::string(SUFFIX));
 #ifdef _WIN32
         fd_ = ::_wopen(path_.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         (void)owner_only;

@@ -4,7 +4,7 @@
 #include "core/text_join.h"
 #include "exporter/output_path.h"
 #include "exporter/pdf_export_error.h"
-#include "exporter/utf8_path.h"
+#include "core/utf8_path.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "exporter/document_project.h"
 #include "exporter/font_subset.h"
 #include "exporter/pdf_export_error.h"
-#include "exporter/utf8_path.h"
+#include "core/utf8_path.h"
 #include "mupdf/bounded_context.h"
 #include "mupdf/mupdf_library.h"
 

@@ -1,7 +1,7 @@
 #include "exporter/system_fonts.h"
 
 #include "exporter/pdf_export_error.h"
-#include "exporter/utf8_path.h"
+#include "core/utf8_path.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "core/native_module.h"
 #include "core/system_error_text.h"
 #include "core/temporary_file.h"
-#include "exporter/utf8_path.h"
+#include "core/utf8_path.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "storage/register_index.h"
 
+#include "core/utf8_path.h"
 #include "storage/data_folder.h"
 #include "storage/register_codec.h"
 #include "storage/sqlite_database.h"
@@ -83,10 +84,6 @@ bool is_project_file(const fs::path& path) {
 std::string utf8_path(const fs::path& path) {
     const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
-}
-
-fs::path from_utf8(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 // A regular file's size and time; none for anything else or a file that vanished meanwhile.
@@ -255,7 +252,7 @@ void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<st
                 return;
             }
             RegisterFile& file = *targets[i];
-            FileBytes bytes = read_bounded_file(from_utf8(file.path));
+            FileBytes bytes = read_bounded_file(path_of_utf8(file.path));
             file.sha256 = bytes.problem == JsonFileRead::NONE ? sha256_hex(bytes.bytes) : std::string();
             const auto known = known_hash.find(file.path);
             const bool same_bytes = !file.sha256.empty() && known != known_hash.end() && known->second == file.sha256;
@@ -293,7 +290,7 @@ void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<st
 RegisterRefresh refresh_once(const QString& folder, const QString& database_path, const RegisterReader& reader,
                              const RegisterProgress& progress, const std::atomic<bool>* cancel) {
     RegisterRefresh result;
-    const fs::path root = from_utf8(QDir(folder).absolutePath().toStdString());
+    const fs::path root = path_of_utf8(QDir(folder).absolutePath().toStdString());
     std::error_code error;
     if (!fs::is_directory(root, error)) {
         result.folder_error = "Ο φάκελος έργων δεν βρέθηκε: " + QDir::toNativeSeparators(folder).toStdString();
