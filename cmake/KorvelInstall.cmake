@@ -97,7 +97,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${KORVEL_SHARED_LIBRARY_DIRS})
 # browser through its WebDriver, and either of these brings one with its driver.
 # The declarations embed a system font that covers Greek, and the windows need Qt's platform
 # plugins, which Qt's own libraries only recommend.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-ell, qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-ell, tesseract-ocr-eng, qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chromium-driver | firefox-esr, fonts-symbola")
 
 include(CPack)

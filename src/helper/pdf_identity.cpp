@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -239,6 +240,28 @@ private:
     bool opened_ = false;
 };
 
+// The digits after the first ΑΦΜ label that has digits after it, separators dropped; none when
+// no label has.
+std::optional<QString> labelled_tax_digits(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const QString plain = detail::without_accents(QString::fromStdString(text));
+    const QRegularExpressionMatch match =
+        pattern(qt(R"(Α\.?\s*Φ\.?\s*Μ\.?\s*[:\-]?\s*([0-9][0-9\s.\-]{7,14}[0-9]))")).match(plain);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    QString digits = match.captured(1);
+    digits.remove(pattern(qt("[^0-9]")));
+    return digits;
+}
+
+// A tax number has nine digits: anything else is a misreading, and no number beats a wrong one.
+std::string tax_id_of(const QString& digits) {
+    return digits.size() == 9 ? digits.toStdString() : std::string();
+}
+
 QString join_pages(const QStringList& pages) {
     return pages.join(QStringLiteral("\n\n"));
 }
@@ -284,11 +307,11 @@ std::string read_embedded_text(const std::filesystem::path& pdf) {
     return join_pages(pages).toStdString();
 }
 
-std::string recognize_image(const std::filesystem::path& image) {
-    return platform::recognize_png(image, "el");
+std::string recognize_image(const std::filesystem::path& image, const std::string& language) {
+    return platform::recognize_png(image, language);
 }
 
-std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_pages, const StatusCallback& status) {
+RecognisedPages read_with_windows_ocr(const std::filesystem::path& pdf, int max_pages, const StatusCallback& status) {
     load_mupdf();
     MupdfDocument document(pdf);
     if (!document.is_open()) {
@@ -307,6 +330,8 @@ std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_page
     const std::filesystem::path folder_path = std::filesystem::path(folder.path().toStdU16String());
 
     QStringList texts;
+    RecognisedPages pages;
+    bool tax_id_seen = false;
     for (int n = 1; n <= count; ++n) {
         if (status) {
             status("Τοπική αναγνώριση κειμένου PDF, σελίδα " + std::to_string(n) + "/" + std::to_string(count) + "…");
@@ -322,17 +347,31 @@ std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_page
         }
         std::string text;
         try {
-            text = recognize_image(image);
+            text = recognize_image(image, "el");
         } catch (const std::exception&) {
             // What the earlier pages gave is still worth reading.
             break;
         }
         texts.push_back(QString::fromStdString(text));
+        if (const std::optional<QString> digits = labelled_tax_digits(text); digits && !tax_id_seen) {
+            tax_id_seen = true;
+            pages.tax_id = tax_id_of(*digits);
+            if (pages.tax_id.empty()) {
+                // The Greek model alone now and then doubles or adds a digit in bold print
+                // ("1111222333" for 111222333); with the English model beside it, digits read
+                // true. Only the number is taken from that reading: the names stay Greek-only.
+                try {
+                    pages.tax_id = tax_id_of(labelled_tax_digits(recognize_image(image, "el+en")).value_or(QString()));
+                } catch (const std::exception&) {
+                }
+            }
+        }
         if (!extract_surname_from_text(text).empty()) {
             break;
         }
     }
-    return join_pages(texts).toStdString();
+    pages.text = join_pages(texts).toStdString();
+    return pages;
 }
 
 } // namespace detail
@@ -374,18 +413,7 @@ std::string extract_surname_from_text(const std::string& text) {
 }
 
 std::string extract_tax_id_from_text(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const QString plain = detail::without_accents(QString::fromStdString(text));
-    const QRegularExpressionMatch match =
-        pattern(qt(R"(Α\.?\s*Φ\.?\s*Μ\.?\s*[:\-]?\s*([0-9][0-9\s.\-]{7,14}[0-9]))")).match(plain);
-    if (!match.hasMatch()) {
-        return {};
-    }
-    QString digits = match.captured(1);
-    digits.remove(pattern(qt("[^0-9]")));
-    return digits.size() == 9 ? digits.toStdString() : std::string();
+    return tax_id_of(labelled_tax_digits(text).value_or(QString()));
 }
 
 CandidateIdentity extract_candidate_identity(const std::filesystem::path& pdf, const StatusCallback& status) {
@@ -399,12 +427,11 @@ CandidateIdentity extract_candidate_identity(const std::filesystem::path& pdf, c
     if (status) {
         status("Το PDF δεν έχει αναγνώσιμο κείμενο. Εκτέλεση τοπικού ελληνικού OCR…");
     }
-    const std::string recognised = detail::read_with_windows_ocr(pdf, MAX_OCR_PAGES, status);
-    const std::string recognised_tax_id = extract_tax_id_from_text(recognised);
+    const detail::RecognisedPages recognised = detail::read_with_windows_ocr(pdf, MAX_OCR_PAGES, status);
     // Pages that gave nothing still leave their blank-line separators: only text that has something
     // printable in it counts as read by recognition.
-    const bool read_something = !QString::fromStdString(recognised).trimmed().isEmpty();
-    return {extract_surname_from_text(recognised), recognised_tax_id.empty() ? tax_id : recognised_tax_id,
+    const bool read_something = !QString::fromStdString(recognised.text).trimmed().isEmpty();
+    return {extract_surname_from_text(recognised.text), recognised.tax_id.empty() ? tax_id : recognised.tax_id,
             read_something ? "windows_ocr" : "none"};
 }
 

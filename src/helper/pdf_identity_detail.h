@@ -25,14 +25,20 @@ QString clean_field_value(const QString& value);
 // read as a PDF (not a PDF, encrypted, damaged).
 std::string read_embedded_text(const std::filesystem::path& pdf);
 
-// Greek recognition of the first `max_pages` page images, stopping after the first page whose own
-// text gives a surname; the page texts joined by blank lines. A PDF that cannot be opened gives
-// empty text and a recognition failure ends the reading with the pages before it. Throws
-// AutomationError when a page cannot be rendered or stored for recognition.
-std::string read_with_windows_ocr(const std::filesystem::path& pdf, int max_pages, const StatusCallback& status);
+struct RecognisedPages {
+    std::string text;   // the page texts joined by blank lines
+    std::string tax_id; // of the first page with an ΑΦΜ label followed by digits; empty if misread
+};
 
-// The text recognised in one page image; throws platform::OcrError.
-std::string recognize_image(const std::filesystem::path& image);
+// Greek recognition of the first `max_pages` page images, stopping after the first page whose own
+// text gives a surname. The tax number is read again with Greek and English together when the
+// Greek reading of it is not nine digits. A PDF that cannot be opened gives empty text and a
+// recognition failure ends the reading with the pages before it. Throws AutomationError when a
+// page cannot be rendered or stored for recognition.
+RecognisedPages read_with_windows_ocr(const std::filesystem::path& pdf, int max_pages, const StatusCallback& status);
+
+// The text recognised in one page image in `language` ("el", "el+en"); throws platform::OcrError.
+std::string recognize_image(const std::filesystem::path& image, const std::string& language);
 
 } // namespace detail
 

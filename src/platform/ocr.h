@@ -1,7 +1,7 @@
 #pragma once
 
-// Text recognition of a page image in one language: Tesseract with its trained data for the
-// language, on every system (the Windows installer carries the Greek data). Where the data for the
+// Text recognition of a page image: Tesseract with its trained data for the language, on every
+// system (the Windows installer carries the Greek and English data). Where the data for the
 // language is missing the answer is empty text: the caller then simply has less to read.
 
 #include <filesystem>
@@ -16,7 +16,8 @@ public:
 };
 
 // The text recognised in a PNG image, UTF-8, lines separated by line feeds. `language` is a
-// BCP-47 tag ("el"). Throws OcrError when the image cannot be read or recognition fails.
+// BCP-47 tag ("el"), or several joined by '+' ("el+en"); the data of every one must be there.
+// Throws OcrError when the image cannot be read or recognition fails.
 std::string recognize_png(const std::filesystem::path& path, const std::string& language = "el");
 
 // Monotonic Greek with the Greek small mu: Tesseract's Greek data reads accents as polytonic

@@ -10,15 +10,21 @@ namespace korvel::platform {
 
 namespace {
 
-// Tesseract names its data by ISO 639-2 codes; the callers speak BCP-47 as Windows does.
+// Tesseract names its data by ISO 639-2 codes; the callers speak BCP-47 as Windows does, several
+// languages joined by '+' as Tesseract joins them.
 std::string tesseract_language(const std::string& language) {
-    if (language == "el") {
-        return "ell";
+    std::string codes;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t plus = language.find('+', start);
+        const std::string one = language.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        codes += one == "el" ? "ell" : one == "en" ? "eng" : one;
+        if (plus == std::string::npos) {
+            return codes;
+        }
+        codes += '+';
+        start = plus + 1;
     }
-    if (language == "en") {
-        return "eng";
-    }
-    return language;
 }
 
 void append_text(void* context, const char* text, size_t size) {

@@ -31,7 +31,7 @@ echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # Ours, and what dpkg-shlibdeps found in the programs' shared libraries.
-for wanted in tesseract-ocr-ell libqt6widgets6 libcurl4 libxlsxwriter libsodium libtesseract libharfbuzz-subset0 libsqlite3-0 libc6; do
+for wanted in tesseract-ocr-ell tesseract-ocr-eng libqt6widgets6 libcurl4 libxlsxwriter libsodium libtesseract libharfbuzz-subset0 libsqlite3-0 libc6; do
     grep -q "$wanted" <<<"$depends" || fail "Depends lacks $wanted"
 done
 # The private MuPDF library is in the package, not a dependency.

@@ -1,5 +1,5 @@
 // The recognition module: Tesseract with the language's trained data. Loaded by the programs only
-// when a page has to be read; compiled into them on Windows, which ships the Greek data beside the
+// when a page has to be read; compiled into them on Windows, which ships the Greek and English data beside the
 // programs so that recognition does not depend on the languages installed.
 
 #include "platform/modules/ocr_module.h"
@@ -34,6 +34,10 @@ struct PixDeleter {
 // Tesseract and Leptonica open files through the ANSI code page, which cannot name a folder under
 // a Greek-named account on an English Windows: both the trained data and the image are read here,
 // from UTF-16 paths, and handed over in memory.
+std::filesystem::path utf8_path(const char* path) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path)));
+}
+
 bool read_file(const std::filesystem::path& path, std::vector<char>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -59,8 +63,15 @@ std::filesystem::path trained_data_folder() {
     return program_folder() / "tessdata";
 }
 
-std::filesystem::path utf8_path(const char* path) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path)));
+// Tesseract names each language's data file by joining the folder it was given (UTF-8 here) and
+// the language; one reader serves every language of a combination such as "ell+eng".
+bool read_trained_data(const char* file, std::vector<char>* bytes) {
+    return read_file(utf8_path(file), *bytes) && !bytes->empty();
+}
+
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 #endif
@@ -71,16 +82,15 @@ int recognize(const char* path, const char* language, KorvelTextSink* sink, void
     // Leptonica writes its complaints about odd images to stderr; the caller gets a status instead.
     setMsgSeverity(L_SEVERITY_NONE);
     tesseract::TessBaseAPI api;
-    // Only the language asked for: adding English makes Tesseract read Greek capitals as their
-    // Latin look-alikes. Missing trained data is the "language not installed" case, not a failure.
-    // Tesseract's own messages, from the loading on, go to its debug file.
+    // Only the languages asked for ("ell", or "ell+eng"). Missing trained data is the "language
+    // not installed" case, not a failure. Tesseract's own messages, from the loading on, go to its
+    // debug file.
     const std::vector<std::string> names{"debug_file"};
 #ifdef _WIN32
     const std::vector<std::string> values{"NUL"};
-    std::vector<char> trained;
-    if (!read_file(trained_data_folder() / (std::string(language) + ".traineddata"), trained) || trained.empty() ||
-        api.Init(trained.data(), static_cast<int>(trained.size()), language, tesseract::OEM_DEFAULT, nullptr, 0, &names,
-                 &values, false, nullptr) != 0) {
+    const std::string folder = utf8_of(trained_data_folder());
+    if (api.Init(folder.c_str(), 0, language, tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false,
+                 read_trained_data) != 0) {
         return KORVEL_OCR_NO_LANGUAGE;
     }
     std::vector<char> encoded;

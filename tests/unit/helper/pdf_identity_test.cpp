@@ -7,6 +7,7 @@
 #include "test_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -122,6 +123,7 @@ protected:
 
     std::string path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)).toStdString(); }
     QString temp_path() const { return dir_.filePath(QStringLiteral("tmp")); }
+    QString dir_path() const { return dir_.path(); }
     QStringList ocr_folders() const {
         return QDir(temp_path()).entryList({QStringLiteral("kyvra-ocr-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     }
@@ -188,16 +190,39 @@ TEST_F(IdentityFromPdf, filesPastTheReadingBoundsGiveAnEmptyIdentity) {
 }
 
 TEST_F(IdentityFromPdf, scannedDeclarationIsReadByRecognition) {
-    korvel::test::write_theory_declaration(path("δήλωση.pdf"), "Παπαδοπούλου", "Ελένη", "123456789");
-    korvel::test::write_scanned_copy(path("σάρωση.pdf"), {{path("δήλωση.pdf"), 0}});
-    ASSERT_EQ(detail::read_embedded_text(utf8_path(path("σάρωση.pdf"))), "");
+    struct Case {
+        bool arial;
+        const char* surname;
+        const char* tax_id;
+    };
+    // Printed in this system's font, and in Arial's shapes as on a Windows PC: the Greek model
+    // alone doubles the bold ones of the latter ("1111222333").
+    for (const Case& scan : {Case{false, "Παπαδοπούλου", "123456789"}, Case{true, "Κωνσταντίνου", "111222333"}}) {
+        SCOPED_TRACE(scan.tax_id);
+        std::optional<EnvOverride> windows_fonts;
+#ifndef _WIN32
+        if (scan.arial) {
+            // Liberation Sans, Arial's metric twin, where the declarations look for Arial.
+            const QString fonts = dir_path() + QStringLiteral("/windows/Fonts");
+            ASSERT_TRUE(QDir().mkpath(fonts));
+            const QString liberation = QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-");
+            ASSERT_TRUE(QFile::copy(liberation + "Regular.ttf", fonts + "/arial.ttf"));
+            ASSERT_TRUE(QFile::copy(liberation + "Bold.ttf", fonts + "/arialbd.ttf"));
+            windows_fonts.emplace("WINDIR", QString(dir_path() + QStringLiteral("/windows")).toStdString());
+        }
+#endif
+        statuses.clear();
+        korvel::test::write_theory_declaration(path("δήλωση.pdf"), scan.surname, "Ελένη", scan.tax_id);
+        korvel::test::write_scanned_copy(path("σάρωση.pdf"), {{path("δήλωση.pdf"), 0}});
+        ASSERT_EQ(detail::read_embedded_text(utf8_path(path("σάρωση.pdf"))), "");
 
-    const CandidateIdentity identity = extract(path("σάρωση.pdf"));
-    EXPECT_EQ(identity.surname, "Παπαδοπουλου");
-    EXPECT_EQ(identity.tax_id, "123456789");
-    EXPECT_EQ(identity.source, "windows_ocr");
-    EXPECT_EQ(statuses, (std::vector<std::string>{NO_TEXT, "Τοπική αναγνώριση κειμένου PDF, σελίδα 1/1…"}));
-    EXPECT_TRUE(ocr_folders().isEmpty()) << ocr_folders().join(',').toStdString();
+        const CandidateIdentity identity = extract(path("σάρωση.pdf"));
+        EXPECT_EQ(identity.surname, detail::without_accents(QString::fromUtf8(scan.surname)).toStdString());
+        EXPECT_EQ(identity.tax_id, scan.tax_id);
+        EXPECT_EQ(identity.source, "windows_ocr");
+        EXPECT_EQ(statuses, (std::vector<std::string>{NO_TEXT, "Τοπική αναγνώριση κειμένου PDF, σελίδα 1/1…"}));
+        EXPECT_TRUE(ocr_folders().isEmpty()) << ocr_folders().join(',').toStdString();
+    }
 }
 
 TEST_F(IdentityFromPdf, recognitionStopsAtThePageThatNamesTheCandidate) {
@@ -246,7 +271,7 @@ TEST_F(IdentityFromPdf, atMostSixPagesAreRecognised) {
     QTemporaryDir no_data;
     const EnvOverride no_greek("TESSDATA_PREFIX", no_data.path().toStdString());
     const std::string text = detail::read_with_windows_ocr(
-        path("long.pdf"), 6, [this](const std::string& line) { statuses.push_back(line); });
+        path("long.pdf"), 6, [this](const std::string& line) { statuses.push_back(line); }).text;
     EXPECT_EQ(text, std::string(10, '\n'));
     ASSERT_EQ(statuses.size(), 6u);
     EXPECT_EQ(statuses.back(), "Τοπική αναγνώριση κειμένου PDF, σελίδα 6/6…");
