@@ -182,7 +182,10 @@ int index(const QString& folder) {
     const std::vector<Booking> own = practice_bookings(project, {});
     QElapsedTimer timer;
     timer.start();
-    const BookingIndex others(take_register_bookings(refresh.files));
+    std::vector<Booking> bookings = take_register_bookings(refresh.files);
+    const double decode_ms = ms_since(timer);
+    timer.restart();
+    const BookingIndex others(std::move(bookings));
     const double build_ms = ms_since(timer);
     constexpr int RUNS = 1000;
     std::size_t found = 0;
@@ -190,9 +193,10 @@ int index(const QString& folder) {
     for (int run = 0; run < RUNS; ++run) {
         found += others.conflicts_of(own, own_source).size();
     }
-    std::printf("%-28s %9.4f ms  (%zu lessons against %zu, %zu clashes; index built once in %.1f ms)\n",
-                "conflict check, one project", ms_since(timer) / RUNS, own.size(), others.bookings().size(),
-                found / RUNS, build_ms);
+    std::printf("%-28s %9.4f ms  (%zu lessons against %zu, %zu clashes; index built once in %.1f ms after "
+                "%.1f ms of decoding)\n",
+                "conflict check, one project", ms_since(timer) / RUNS, own.size(), others.size(),
+                found / RUNS, build_ms, decode_ms);
     timer.restart();
     const std::size_t pairs = others.all_conflicts().size();
     std::printf("%-28s %9.1f ms  (%zu pairs)\n", "all clashes of the folder", ms_since(timer), pairs);

@@ -1,8 +1,10 @@
-// The register window's peak memory once it lists a folder of projects (bench/register.sh makes
-// the folder with bench_register generate and runs this after the index figures).
+// The register window's peak memory once it lists a folder of projects, and how long the window
+// takes to show a refresh and a saved project (bench/register.sh makes the folder with
+// bench_register generate and runs this after the index figures).
 //
 //   bench_register_window DIR
 
+#include "core/project_file.h"
 #include "ui/register_window.h"
 #include "ui/school_register.h"
 
@@ -10,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -47,6 +51,34 @@ int window(int argc, char** argv, const QString& folder) {
     QTest::qWait(200);
     std::printf("%-28s %9.1f ms\n%-28s %9ld KB (VmHWM, %d rows)\n", "window listed the folder", ms_since(timer),
                 "register window peak memory", peak_rss_kb(), window.visible_rows());
+
+    // From the request to the window showing the new picture: the median of a few runs.
+    constexpr int RUNS = 9;
+    const auto median_ms = [&](const std::function<void(int)>& request) {
+        std::vector<double> runs;
+        for (int run = 0; run < RUNS; ++run) {
+            QElapsedTimer one;
+            one.start();
+            request(run);
+            school_register.wait();
+            runs.push_back(ms_since(one));
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs[RUNS / 2];
+    };
+    std::printf("%-28s %9.1f ms  (index, lessons and clashes, shown)\n", "refresh, nothing changed",
+                median_ms([&](int) { school_register.refresh(); }));
+    const auto snapshot = school_register.snapshot();
+    std::printf("%-28s %9.1f ms  (its row, the lessons and clashes, shown)\n", "one project saved",
+                median_ms([&](int run) {
+                    const QString path = QString::fromStdString(
+                        snapshot->files[snapshot->files.size() / 2 + static_cast<std::size_t>(run)].path);
+                    Project project = load_project(path);
+                    project.student.first_name += " Α";
+                    save_project(path, project);
+                    school_register.file_saved(path);
+                }));
+    std::printf("%-28s %9ld KB (VmHWM)\n", "peak memory after both", peak_rss_kb());
     return 0;
 }
 

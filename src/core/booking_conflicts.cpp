@@ -90,13 +90,44 @@ bool bookings_clash(const Booking& a, const Booking& b, bool* instructor, bool* 
     return same_instructor || same_vehicle;
 }
 
-BookingIndex::BookingIndex(std::vector<Booking> bookings) : bookings_(std::move(bookings)) {
-    for (std::size_t i = 0; i < bookings_.size(); ++i) {
-        by_day_[bookings_[i].day].push_back(i);
+namespace {
+
+std::vector<BookingBlock> blocks_by_source(std::vector<Booking> bookings) {
+    std::vector<std::vector<Booking>> blocks;
+    std::unordered_map<std::string, std::size_t> block_of;
+    for (Booking& booking : bookings) {
+        const auto [it, added] = block_of.try_emplace(booking.source, blocks.size());
+        if (added) {
+            blocks.emplace_back();
+        }
+        blocks[it->second].push_back(std::move(booking));
+    }
+    std::vector<BookingBlock> shared;
+    shared.reserve(blocks.size());
+    for (std::vector<Booking>& block : blocks) {
+        shared.push_back(std::make_shared<const std::vector<Booking>>(std::move(block)));
+    }
+    return shared;
+}
+
+} // namespace
+
+BookingIndex::BookingIndex(std::vector<Booking> bookings) : BookingIndex(blocks_by_source(std::move(bookings))) {}
+
+BookingIndex::BookingIndex(std::vector<BookingBlock> blocks) {
+    blocks_.reserve(blocks.size());
+    for (BookingBlock& block : blocks) {
+        if (block && !block->empty()) {
+            size_ += block->size();
+            for (const Booking& booking : *block) {
+                by_day_[booking.day].push_back({&booking, blocks_.size()});
+            }
+            blocks_.push_back(std::move(block));
+        }
     }
     for (auto& [day, list] : by_day_) {
         std::stable_sort(list.begin(), list.end(),
-                         [this](std::size_t a, std::size_t b) { return bookings_[a].start < bookings_[b].start; });
+                         [](const Entry& a, const Entry& b) { return a.booking->start < b.booking->start; });
     }
 }
 
@@ -108,8 +139,8 @@ std::vector<BookingConflict> BookingIndex::conflicts_of(const std::vector<Bookin
         if (day == by_day_.end()) {
             continue;
         }
-        for (const std::size_t i : day->second) {
-            const Booking& other = bookings_[i];
+        for (const Entry& indexed : day->second) {
+            const Booking& other = *indexed.booking;
             if (other.start >= mine.end) {
                 break; // the rest start later still
             }
@@ -131,16 +162,16 @@ std::vector<BookingConflict> BookingIndex::all_conflicts() const {
     std::sort(days.begin(), days.end());
     std::vector<BookingConflict> found;
     for (const qint64 day : days) {
-        const std::vector<std::size_t>& list = by_day_.at(day);
+        const std::vector<Entry>& list = by_day_.at(day);
         for (std::size_t a = 0; a < list.size(); ++a) {
-            const Booking& first = bookings_[list[a]];
+            const Booking& first = *list[a].booking;
             for (std::size_t b = a + 1; b < list.size(); ++b) {
-                const Booking& second = bookings_[list[b]];
+                const Booking& second = *list[b].booking;
                 if (second.start >= first.end) {
                     break;
                 }
                 BookingConflict conflict{&first, &second};
-                if (first.source != second.source &&
+                if (list[a].block != list[b].block &&
                     bookings_clash(first, second, &conflict.instructor, &conflict.vehicle)) {
                     found.push_back(conflict);
                 }

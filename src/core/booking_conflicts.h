@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,12 +58,21 @@ struct BookingConflict {
 // they have the same instructor or the same vehicle.
 bool bookings_clash(const Booking& a, const Booking& b, bool* instructor, bool* vehicle);
 
+// One project file's bookings, shared between an index and the next one made after a refresh in
+// which that file did not change: a school's 100,000 lessons are decoded once, not on every
+// refresh.
+using BookingBlock = std::shared_ptr<const std::vector<Booking>>;
+
 class BookingIndex {
 public:
     BookingIndex() = default;
+    // The bookings in blocks by source, in the order the sources first appear.
     explicit BookingIndex(std::vector<Booking> bookings);
+    explicit BookingIndex(std::vector<BookingBlock> blocks);
 
-    const std::vector<Booking>& bookings() const { return bookings_; }
+    // The indexed bookings, a block per source file (never an empty block).
+    const std::vector<BookingBlock>& blocks() const { return blocks_; }
+    std::size_t size() const { return size_; }
 
     // The clashes of `own` (the open project's lessons) with every indexed lesson that does not
     // come from `own_source`, in the order of `own`, then of the other lesson's start.
@@ -73,9 +83,14 @@ public:
     std::vector<BookingConflict> all_conflicts() const;
 
 private:
-    std::vector<Booking> bookings_;
-    // Indexes into bookings_, each day's sorted by start.
-    std::unordered_map<qint64, std::vector<std::size_t>> by_day_;
+    std::vector<BookingBlock> blocks_;
+    std::size_t size_ = 0;
+    struct Entry {
+        const Booking* booking;
+        std::size_t block; // lessons of one block never clash with each other: compared as numbers
+    };
+    // Each day's bookings, sorted by start (ties in the order they were given).
+    std::unordered_map<qint64, std::vector<Entry>> by_day_;
 };
 
 // The practice window's message for a clash of one of its rows.

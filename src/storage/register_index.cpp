@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,9 @@ constexpr const char* UPSERT =
     "theory_dated, theory_required, last_theory_date, practice_hours, declarations, lessons) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
 constexpr const char* DELETE_ONE = "DELETE FROM files WHERE path = ?1";
+constexpr const char* SELECT_ONE = "SELECT path, size, modified_ns, sha256, error, last_name, first_name, protocols, "
+                                   "theory_dated, theory_required, last_theory_date, practice_hours, declarations, "
+                                   "lessons FROM files WHERE path = ?1";
 
 // Writes are committed in batches, so that a refresh cut short keeps most of what it read.
 constexpr std::size_t BATCH = 256;
@@ -234,6 +238,21 @@ void write_row(SqliteStatement& upsert, const RegisterFile& file) {
     upsert.step();
 }
 
+// Reads the file's bytes and hash, and its content unless the bytes hash to `known_sha256` (the
+// row's content is kept then). True when they did.
+bool read_file(RegisterFile& file, const std::string& known_sha256, const RegisterReader& reader) {
+    FileBytes bytes = read_bounded_file(path_of_utf8(file.path));
+    file.sha256 = bytes.problem == JsonFileRead::NONE ? sha256_hex(bytes.bytes) : std::string();
+    if (!file.sha256.empty() && file.sha256 == known_sha256) {
+        return true;
+    }
+    RegisterFileContent content = reader(bytes, file.path);
+    file.error = std::move(content.error);
+    file.summary = std::move(content.summary);
+    file.bookings_text = encode_bookings(content.bookings);
+    return false;
+}
+
 // Reads the files to read on a few threads; `done` receives each one in the order they finish.
 void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<std::string, std::string>& known_hash,
                 const RegisterReader& reader, const std::atomic<bool>* cancel,
@@ -252,16 +271,8 @@ void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<st
                 return;
             }
             RegisterFile& file = *targets[i];
-            FileBytes bytes = read_bounded_file(path_of_utf8(file.path));
-            file.sha256 = bytes.problem == JsonFileRead::NONE ? sha256_hex(bytes.bytes) : std::string();
             const auto known = known_hash.find(file.path);
-            const bool same_bytes = !file.sha256.empty() && known != known_hash.end() && known->second == file.sha256;
-            if (!same_bytes) {
-                RegisterFileContent content = reader(bytes, file.path);
-                file.error = std::move(content.error);
-                file.summary = std::move(content.summary);
-                file.bookings_text = encode_bookings(content.bookings);
-            }
+            const bool same_bytes = read_file(file, known == known_hash.end() ? std::string() : known->second, reader);
             const std::lock_guard lock(finished);
             try {
                 done(file, !same_bytes);
@@ -389,6 +400,67 @@ RegisterRefresh refresh_once(const QString& folder, const QString& database_path
     return result;
 }
 
+RegisterFileRefresh refresh_file_once(const QString& folder, const QString& database_path, const QString& path,
+                                      const RegisterReader& reader) {
+    RegisterFileRefresh result;
+    const std::string root = utf8_path(path_of_utf8(QDir(folder).absolutePath().toStdString())) + "/";
+    const fs::path file_path = path_of_utf8(QFileInfo(path).absoluteFilePath().toStdString());
+    const std::string key = utf8_path(file_path);
+    if (key.compare(0, root.size(), root) != 0 || !is_project_file(file_path)) {
+        result.outside = true;
+        return result;
+    }
+    // Only an index that is there and sound is updated a file at a time; anything else is the
+    // whole refresh's to build.
+    if (!QFile::exists(database_path)) {
+        result.needs_refresh = true;
+        return result;
+    }
+    SqliteDatabase db;
+    db.open(database_path);
+    if (!usable(db)) {
+        result.needs_refresh = true;
+        return result;
+    }
+
+    std::optional<RegisterFile> row;
+    {
+        SqliteStatement select = db.prepare(SELECT_ONE);
+        select.bind(1, key);
+        if (select.step()) {
+            row = row_file(select);
+        }
+    }
+    std::error_code error;
+    const std::optional<Seen> seen = examine(fs::directory_entry(file_path, error));
+    if (!seen) {
+        SqliteStatement remove = db.prepare(DELETE_ONE);
+        remove.bind(1, key);
+        remove.step();
+        return result;
+    }
+    if (row && row->size == seen->size && row->modified_ns == seen->modified_ns) {
+        result.file = std::move(row);
+        return result;
+    }
+    RegisterFile file;
+    file.path = key;
+    file.size = seen->size;
+    file.modified_ns = seen->modified_ns;
+    std::string known_sha256;
+    if (row) {
+        known_sha256 = row->sha256;
+        file.error = std::move(row->error);
+        file.summary = std::move(row->summary);
+        file.bookings_text = std::move(row->bookings_text);
+    }
+    read_file(file, known_sha256, reader);
+    SqliteStatement upsert = db.prepare(UPSERT);
+    write_row(upsert, file);
+    result.file = std::move(file);
+    return result;
+}
+
 } // namespace
 
 QString RegisterIndex::database_path_for(const QString& folder) {
@@ -418,6 +490,17 @@ RegisterRefresh RegisterIndex::refresh(const RegisterReader& reader, const Regis
     } catch (const SqliteError& error) {
         throw RegisterIndexError(std::string("Δεν ήταν δυνατό να ενημερωθεί το ευρετήριο των έργων (") +
                                  QDir::toNativeSeparators(database_path_).toStdString() + "): " + error.what());
+    }
+}
+
+RegisterFileRefresh RegisterIndex::refresh_file(const QString& path, const RegisterReader& reader) const {
+    try {
+        return refresh_file_once(folder_, database_path_, path, reader);
+    } catch (const SqliteError&) {
+        // A damaged index is the whole refresh's to build again.
+        RegisterFileRefresh result;
+        result.needs_refresh = true;
+        return result;
     }
 }
 

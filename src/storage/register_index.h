@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,13 @@ struct RegisterRefresh {
     bool cancelled = false;
 };
 
+// One file brought up to date in the index (a file the lesson book has just saved).
+struct RegisterFileRefresh {
+    std::optional<RegisterFile> file; // its row; none when the file is gone (its row is dropped)
+    bool outside = false;             // not a project file under the folder: nothing was done
+    bool needs_refresh = false;       // the index is missing or damaged: only a whole refresh helps
+};
+
 // Reads one file's bytes for the register (read_register_content with the declaration states).
 // Called from several threads at once.
 using RegisterReader = std::function<RegisterFileContent(const FileBytes& file, const std::string& path)>;
@@ -80,6 +88,10 @@ public:
     // a Greek message only when the database cannot be written even after it was built again.
     RegisterRefresh refresh(const RegisterReader& reader, const RegisterProgress& progress = {},
                             const std::atomic<bool>* cancel = nullptr) const;
+
+    // Brings one file's row up to date: a few milliseconds where a refresh walks the whole folder.
+    // The folder's other files are not looked at.
+    RegisterFileRefresh refresh_file(const QString& path, const RegisterReader& reader) const;
 
 private:
     QString folder_;

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace korvel::ui {
 
 namespace {
@@ -30,11 +33,26 @@ qint64 date_key(const std::string& text) {
 
 void RegisterModel::set_snapshot(std::shared_ptr<const RegisterSnapshot> snapshot) {
     beginResetModel();
+    // A file with the bytes it had keeps its search text: after a save, one row is folded again.
+    std::unordered_map<std::string_view, std::size_t> old_rows;
+    if (snapshot_) {
+        for (std::size_t row = 0; row < snapshot_->files.size(); ++row) {
+            old_rows.emplace(snapshot_->files[row].path, row);
+        }
+    }
+    const std::shared_ptr<const RegisterSnapshot> old = std::move(snapshot_);
+    std::vector<QString> old_search = std::move(search_);
     snapshot_ = std::move(snapshot);
     search_.clear();
+    sort_text_.assign(COUNT, {});
     if (snapshot_) {
         search_.reserve(snapshot_->files.size());
         for (const RegisterFile& file : snapshot_->files) {
+            const auto kept = old_rows.find(file.path);
+            if (kept != old_rows.end() && !file.sha256.empty() && old->files[kept->second].sha256 == file.sha256) {
+                search_.push_back(std::move(old_search[kept->second]));
+                continue;
+            }
             std::string text = file.summary.last_name + " " + file.summary.first_name + " " +
                                file.summary.protocols_text() + " " + file_name(file).toStdString();
             search_.push_back(q(fold_text(text)));
@@ -95,8 +113,16 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
             return s.practice_hours;
         case MODIFIED:
             return static_cast<qlonglong>(file.modified_ns);
-        default:
-            return data(index, Qt::DisplayRole).toString().toLower();
+        default: {
+            std::vector<QString>& column = sort_text_[static_cast<std::size_t>(index.column())];
+            if (column.empty()) {
+                column.reserve(snapshot_->files.size());
+                for (int row = 0; row < rowCount(); ++row) {
+                    column.push_back(data(this->index(row, index.column()), Qt::DisplayRole).toString().toLower());
+                }
+            }
+            return column[static_cast<std::size_t>(index.row())];
+        }
         }
     }
     if (role != Qt::DisplayRole) {

@@ -46,6 +46,9 @@ public:
 private:
     std::shared_ptr<const RegisterSnapshot> snapshot_;
     std::vector<QString> search_; // folded names, protocol numbers and file name of each row
+    // The lower-case text a text column sorts by, made for every row the first time the column is
+    // sorted after a new picture: a sort of thousands of rows asks for it tens of thousands of times.
+    mutable std::vector<std::vector<QString>> sort_text_;
 };
 
 // Keeps the rows whose folded text holds the folded search text.

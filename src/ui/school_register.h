@@ -46,6 +46,10 @@ public:
 
     // Brings the picture up to date in the background.
     void refresh();
+    // Brings the picture up to date after the lesson book saved `path`: that file's row alone when
+    // a picture of the folder is there (tens of milliseconds for thousands of files), else the
+    // whole refresh.
+    void file_saved(const QString& path);
     bool refreshing() const { return worker_.joinable(); }
     // Blocks until the running refresh (and any asked for after it) has ended.
     void wait();
@@ -68,7 +72,8 @@ private:
         std::shared_ptr<RegisterSnapshot> result;
     };
 
-    void start();
+    // `changed`: the one file to bring up to date, or empty for the whole folder.
+    void start(const QString& changed = {});
     void poll();
     void join();
 

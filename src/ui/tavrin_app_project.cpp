@@ -158,7 +158,7 @@ void TavrinApp::save_project_action() {
     update_window_title();
     autosave_->discard();
     remember_project_folder(path);
-    register_->refresh();
+    register_->file_saved(path);
     set_status(QStringLiteral("Το έργο αποθηκεύτηκε: ") + path);
 }
 

@@ -291,3 +291,61 @@ TEST_F(RegisterWindowTest, SchoolDialogSetsTheFolderAndTheRegisterFollowsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->visible_rows() == 1; }, 10000));
     EXPECT_TRUE(window->path_at(0).endsWith(QStringLiteral("/d.dee.json")));
 }
+
+TEST_F(RegisterWindowTest, ASavedFileUpdatesItsRowAloneAndTheOthersLessonsAreNotDecodedAgain) {
+    ui::SchoolRegister school_register;
+    school_register.set_folder(school.path());
+    school_register.wait();
+    const auto before = school_register.snapshot();
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->conflicts.size(), 1u);
+    ASSERT_EQ(before->bookings.blocks().size(), 2u); // a and b; c has no practice lessons
+
+    // b's lesson moved to noon, saved: the clash goes; a's lessons are the very ones decoded before.
+    save_project(path("2025/b.dee.json"),
+                 candidate("Γεωργίου", "Νικόλαος", "222/2025", 0, {drive("12:00", "12:45", INSTRUCTOR, "ΖΗΚ-1")}));
+    school_register.file_saved(path("2025/b.dee.json"));
+    school_register.wait();
+    const auto after = school_register.snapshot();
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(after->conflicts.empty());
+    ASSERT_EQ(after->files.size(), 4u);
+    const auto b = std::find_if(after->files.begin(), after->files.end(),
+                                [&](const RegisterFile& f) { return QString::fromStdString(f.path).endsWith("b.dee.json"); });
+    ASSERT_NE(b, after->files.end());
+    EXPECT_EQ(b->summary.first_name, "Νικόλαος");
+    const auto block_of = [](const ui::RegisterSnapshot& snapshot, const char* name) -> const std::vector<Booking>* {
+        for (const BookingBlock& block : snapshot.bookings.blocks()) {
+            if (QString::fromStdString(block->front().source).endsWith(QLatin1String(name))) {
+                return block.get();
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(block_of(*after, "/a.dee.json"), nullptr);
+    EXPECT_EQ(block_of(*after, "/a.dee.json"), block_of(*before, "/a.dee.json"));
+    EXPECT_NE(block_of(*after, "/b.dee.json"), block_of(*before, "/b.dee.json"));
+    EXPECT_EQ(block_of(*after, "/b.dee.json")->front().start, 12 * 60);
+
+    // A new file, then a file saved outside the folder: the latter changes nothing.
+    save_project(path("2025/d.dee.json"),
+                 candidate("Δήμου", "Άννα", "444/2025", 0, {drive("10:15", "11:00", "Άλλος", "ΙΡΧ-1234")}));
+    school_register.file_saved(path("2025/d.dee.json"));
+    school_register.wait();
+    EXPECT_EQ(school_register.snapshot()->files.size(), 5u);
+    ASSERT_EQ(school_register.snapshot()->conflicts.size(), 1u); // the car of a
+    EXPECT_TRUE(school_register.snapshot()->conflicts[0].vehicle);
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath("x.dee.json");
+    save_project(outside, candidate("Ξένου", "Ξ", "999/2025", 0, {}));
+    const auto kept = school_register.snapshot();
+    school_register.file_saved(outside);
+    school_register.wait();
+    EXPECT_EQ(school_register.snapshot(), kept);
+
+    // And the whole refresh agrees with the pictures made a file at a time.
+    school_register.refresh();
+    school_register.wait();
+    EXPECT_EQ(school_register.snapshot()->files.size(), 5u);
+    EXPECT_EQ(school_register.snapshot()->conflicts.size(), 1u);
+}

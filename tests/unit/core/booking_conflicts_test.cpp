@@ -125,7 +125,7 @@ TEST(BookingConflicts, OwnFileTheorySameCandidateAndPairsAcrossTheFolder) {
     }
     const BookingIndex index(all);
     // Only practice rows were taken, none from the theory lesson at the same hour.
-    EXPECT_EQ(index.bookings().size(), 4u);
+    EXPECT_EQ(index.size(), 4u);
     const std::vector<Booking> own = practice_bookings(open, "/s/a.dee.json");
     const std::vector<BookingConflict> of_open = index.conflicts_of(own, "/s/a.dee.json");
     ASSERT_EQ(of_open.size(), 2u); // Β and Γ; Δ only touches

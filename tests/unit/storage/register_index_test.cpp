@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -167,6 +168,50 @@ TEST_F(RegisterIndexTest, ReopenReadsNothingThenOnlyChangedNewAndRenamedFilesAnd
     EXPECT_EQ(again.read, 0u);
     EXPECT_EQ(names(again), names(changed));
     EXPECT_EQ(find(again, key("2025/b.dee.json"))->summary.first_name, "Νικόλαος");
+}
+
+TEST_F(RegisterIndexTest, OneSavedFileIsBroughtUpToDateAloneAndTheNextRefreshAgrees) {
+    const auto reader = [](const FileBytes& file, const std::string& p) { return read_register_content(file, p); };
+    const RegisterIndex index(folder.path());
+    // No index yet: only the whole refresh can build one.
+    EXPECT_TRUE(index.refresh_file(path("a.dee.json"), reader).needs_refresh);
+    refresh();
+
+    // Elsewhere, or not a project file: nothing to do.
+    QTemporaryDir elsewhere;
+    save_project(QDir(elsewhere.path()).filePath("x.dee.json"), candidate("Ξένου", "Ξ", "999/2025"));
+    EXPECT_TRUE(index.refresh_file(QDir(elsewhere.path()).filePath("x.dee.json"), reader).outside);
+    EXPECT_TRUE(index.refresh_file(path("notes.json"), reader).outside);
+
+    // Saved again with a new name in it; a new file; a deleted one. Other files changed meanwhile
+    // (c) are the whole refresh's to find.
+    save_project(path("2025/b.dee.json"), candidate("Γεωργίου", "Νικόλαος", "222/2025"));
+    touch_later(path("2025/b.dee.json"));
+    save_project(path("2025/d.dee.json"), candidate("Δήμου", "Άννα", "555/2025"));
+    ASSERT_TRUE(QFile::remove(path("bom.dee.json")));
+    save_project(path("2025/Μάρτιος/c.dee.json"), candidate("Αλεξίου", "Μαρίνα", "333/2025"));
+    touch_later(path("2025/Μάρτιος/c.dee.json"));
+
+    const RegisterFileRefresh b = index.refresh_file(path("2025/b.dee.json"), reader);
+    ASSERT_TRUE(b.file);
+    EXPECT_EQ(b.file->path, key("2025/b.dee.json"));
+    EXPECT_EQ(b.file->summary.first_name, "Νικόλαος");
+    EXPECT_EQ(register_file_bookings(*b.file).at(0).candidate, "Γεωργίου Νικόλαος");
+    const RegisterFileRefresh d = index.refresh_file(path("2025/d.dee.json"), reader);
+    ASSERT_TRUE(d.file);
+    EXPECT_EQ(d.file->summary.last_name, "Δήμου");
+    const RegisterFileRefresh gone = index.refresh_file(path("bom.dee.json"), reader);
+    EXPECT_FALSE(gone.file);
+    EXPECT_FALSE(gone.outside || gone.needs_refresh);
+    // Unchanged since: its stored row, not a reading.
+    EXPECT_EQ(index.refresh_file(path("a.dee.json"), reader).file->summary.last_name, "Παπαδοπούλου");
+
+    const RegisterRefresh next = refresh();
+    EXPECT_EQ(next.read, 1u); // c alone: b and d are already in the index
+    EXPECT_EQ(names(next), (std::vector<std::string>{"b.dee.json", "broken.dee.json", "d.dee.json", "c.dee.json",
+                                                     "a.dee.json"}));
+    EXPECT_EQ(find(next, key("2025/b.dee.json"))->summary.first_name, "Νικόλαος");
+    EXPECT_EQ(find(next, key("2025/Μάρτιος/c.dee.json"))->summary.first_name, "Μαρίνα");
 }
 
 TEST_F(RegisterIndexTest, DeletedDamagedOrOtherVersionDatabaseIsBuiltAgainFromTheFiles) {
