@@ -177,12 +177,23 @@ int index(const QString& folder) {
     touched.close();
     refresh = timed_refresh(register_index, "re-open, one file changed");
 
+    // What the lesson book does after it saves a project: that file's row alone.
+    const QString saved = QString::fromStdString(refresh.files[refresh.files.size() / 3].path);
+    Project saved_project = load_project(saved);
+    saved_project.student.first_name += " Β";
+    save_project(saved, saved_project);
+    QElapsedTimer one;
+    one.start();
+    const RegisterFileRefresh row = register_index.refresh_file(saved, read_register_file);
+    std::printf("%-28s %9.1f ms  (%s)\n", "one saved file, its row", ms_since(one),
+                row.file ? "read and stored" : "not updated");
+
     // The practice window's check on each edit: one candidate's lessons against all others.
     const std::string own_source = changed.toStdString();
     const std::vector<Booking> own = practice_bookings(project, {});
     QElapsedTimer timer;
     timer.start();
-    std::vector<Booking> bookings = take_register_bookings(refresh.files);
+    std::vector<BookingBlock> bookings = take_register_bookings(refresh.files);
     const double decode_ms = ms_since(timer);
     timer.restart();
     const BookingIndex others(std::move(bookings));

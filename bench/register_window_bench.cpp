@@ -69,15 +69,22 @@ int window(int argc, char** argv, const QString& folder) {
     std::printf("%-28s %9.1f ms  (index, lessons and clashes, shown)\n", "refresh, nothing changed",
                 median_ms([&](int) { school_register.refresh(); }));
     const auto snapshot = school_register.snapshot();
-    std::printf("%-28s %9.1f ms  (its row, the lessons and clashes, shown)\n", "one project saved",
-                median_ms([&](int run) {
-                    const QString path = QString::fromStdString(
-                        snapshot->files[snapshot->files.size() / 2 + static_cast<std::size_t>(run)].path);
-                    Project project = load_project(path);
-                    project.student.first_name += " Α";
-                    save_project(path, project);
-                    school_register.file_saved(path);
-                }));
+    std::vector<double> saves;
+    const double saved_ms = median_ms([&](int run) {
+        const QString path =
+            QString::fromStdString(snapshot->files[snapshot->files.size() / 2 + static_cast<std::size_t>(run)].path);
+        Project project = load_project(path);
+        project.student.first_name += " Α";
+        QElapsedTimer save;
+        save.start();
+        save_project(path, project);
+        saves.push_back(ms_since(save));
+        school_register.file_saved(path);
+    });
+    std::sort(saves.begin(), saves.end());
+    std::printf("%-28s %9.1f ms  (the project's own save %.1f ms of it; then its row, the lessons and clashes, "
+                "shown)\n",
+                "one project saved", saved_ms, saves[saves.size() / 2]);
     std::printf("%-28s %9ld KB (VmHWM)\n", "peak memory after both", peak_rss_kb());
     return 0;
 }

@@ -92,15 +92,20 @@ bool bookings_clash(const Booking& a, const Booking& b, bool* instructor, bool* 
 
 namespace {
 
+// A file's bookings usually come together: the source is looked up once per run of them.
 std::vector<BookingBlock> blocks_by_source(std::vector<Booking> bookings) {
     std::vector<std::vector<Booking>> blocks;
     std::unordered_map<std::string, std::size_t> block_of;
-    for (Booking& booking : bookings) {
-        const auto [it, added] = block_of.try_emplace(booking.source, blocks.size());
-        if (added) {
-            blocks.emplace_back();
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < bookings.size(); ++i) {
+        if (i == 0 || bookings[i].source != bookings[i - 1].source) {
+            const auto [it, added] = block_of.try_emplace(bookings[i].source, blocks.size());
+            if (added) {
+                blocks.emplace_back();
+            }
+            current = it->second;
         }
-        blocks[it->second].push_back(std::move(booking));
+        blocks[current].push_back(std::move(bookings[i]));
     }
     std::vector<BookingBlock> shared;
     shared.reserve(blocks.size());

@@ -508,18 +508,28 @@ std::vector<Booking> register_file_bookings(const RegisterFile& file) {
     return decode_bookings(file.bookings_text, file.path, file_candidate_name(file));
 }
 
-std::vector<Booking> take_register_bookings(std::vector<RegisterFile>& files) {
-    std::size_t count = 0;
-    for (const RegisterFile& file : files) {
-        count += encoded_booking_count(file.bookings_text);
+BookingBlock take_file_bookings(RegisterFile& file) {
+    BookingBlock block;
+    if (const std::size_t count = encoded_booking_count(file.bookings_text); count > 0) {
+        // Exactly as many as there are: a school's lessons are most of the register's memory.
+        std::vector<Booking> bookings;
+        bookings.reserve(count);
+        decode_bookings_into(file.bookings_text, file.path, file_candidate_name(file), bookings);
+        block = std::make_shared<const std::vector<Booking>>(std::move(bookings));
     }
-    std::vector<Booking> all;
-    all.reserve(count);
+    std::string().swap(file.bookings_text);
+    return block;
+}
+
+std::vector<BookingBlock> take_register_bookings(std::vector<RegisterFile>& files) {
+    std::vector<BookingBlock> blocks;
+    blocks.reserve(files.size());
     for (RegisterFile& file : files) {
-        decode_bookings_into(file.bookings_text, file.path, file_candidate_name(file), all);
-        std::string().swap(file.bookings_text);
+        if (BookingBlock block = take_file_bookings(file)) {
+            blocks.push_back(std::move(block));
+        }
     }
-    return all;
+    return blocks;
 }
 
 } // namespace korvel

@@ -98,8 +98,11 @@ private:
     QString database_path_;
 };
 
-// The bookings of every file of a refresh, for the conflict checks; the files' stored lessons
-// are released.
-std::vector<Booking> take_register_bookings(std::vector<RegisterFile>& files);
+// The file's bookings (null when it has none); its stored lessons are released.
+BookingBlock take_file_bookings(RegisterFile& file);
+
+// The bookings of every file of a refresh, a block per file, for the conflict checks; the files'
+// stored lessons are released.
+std::vector<BookingBlock> take_register_bookings(std::vector<RegisterFile>& files);
 
 } // namespace korvel

@@ -36,10 +36,10 @@ BookingIndex booking_index(std::vector<RegisterFile>& files, const Previous& pre
             if (const auto block = old_blocks.find(file.path); block != old_blocks.end()) {
                 blocks.push_back(*block->second);
             }
-        } else if (std::vector<Booking> decoded = register_file_bookings(file); !decoded.empty()) {
-            blocks.push_back(std::make_shared<const std::vector<Booking>>(std::move(decoded)));
+            std::string().swap(file.bookings_text);
+        } else if (BookingBlock block = take_file_bookings(file)) {
+            blocks.push_back(std::move(block));
         }
-        std::string().swap(file.bookings_text);
     }
     return BookingIndex(std::move(blocks));
 }
