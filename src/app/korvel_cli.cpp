@@ -109,10 +109,21 @@ void interpret_regular_expressions() {
     }
 }
 
+// The identity command may read a scanned page with Debian's Tesseract, whose OpenMP threads spin
+// for work: on two cores a page took three times as long as on one thread. Set before any thread
+// starts, as the programs do through platform::limit_recognition_threads (which korvel-cli does
+// not link); a limit the user set is kept.
+void recognise_on_one_thread() {
+#ifndef _WIN32
+    setenv("OMP_THREAD_LIMIT", "1", 0);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace korvel::cli;
+    recognise_on_one_thread();
     // Numbers read and written stay C whatever the user's locale (libraries below us use printf).
     korvel::use_c_numeric_locale();
     const std::string name = argc >= 2 ? argv[1] : "";

@@ -4,6 +4,7 @@
 
 #include "core/c_locale.h"
 #include "helper/product_config.h"
+#include "platform/ocr.h"
 #include "ui/app_style.h"
 #include "ui/clipboard_support.h"
 #include "ui/kyvra_helper_app.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 int main(int argc, char** argv) {
+    korvel::platform::limit_recognition_threads();
     QApplication app(argc, argv);
     // The application object has just set the locale from the environment; numbers stay C.
     korvel::use_c_numeric_locale();

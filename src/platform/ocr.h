@@ -20,6 +20,11 @@ public:
 // Throws OcrError when the image cannot be read or recognition fails.
 std::string recognize_png(const std::filesystem::path& path, const std::string& language = "el");
 
+// Called first in main(), before any thread starts: Debian's Tesseract runs its recognition on
+// OpenMP threads that spin for work, which on a PC of two cores made a page three times slower
+// than on one thread (the Windows build has no OpenMP). Keeps a limit the user set.
+void limit_recognition_threads();
+
 // Monotonic Greek with the Greek small mu: Tesseract's Greek data reads accents as polytonic
 // marks now and then, and µ (the micro sign) for μ. Callers compare against monotonic labels.
 std::string monotonic_greek(const std::string& text);

@@ -6,6 +6,8 @@
 #include "platform/modules/ocr_module.h"
 #include "platform/ocr.h"
 
+#include <cstdlib>
+
 namespace korvel::platform {
 
 namespace {
@@ -32,6 +34,13 @@ void append_text(void* context, const char* text, size_t size) {
 }
 
 } // namespace
+
+void limit_recognition_threads() {
+#ifndef _WIN32
+    // The OpenMP runtime reads its limit once, when the recognition module first loads it.
+    setenv("OMP_THREAD_LIMIT", "1", 0);
+#endif
+}
 
 std::string recognize_png(const std::filesystem::path& path, const std::string& language) {
 #ifdef _WIN32
