@@ -85,7 +85,16 @@ int window(int argc, char** argv, const QString& folder) {
     std::printf("%-28s %9.1f ms  (the project's own save %.1f ms of it; then its row, the lessons and clashes, "
                 "shown)\n",
                 "one project saved", saved_ms, saves[saves.size() / 2]);
-    std::printf("%-28s %9ld KB (VmHWM)\n", "peak memory after both", peak_rss_kb());
+    std::printf("%-28s %9.1f ms  (found by the refresh's walk, then as above)\n", "one project changed elsewhere",
+                median_ms([&](int run) {
+                    const QString path = QString::fromStdString(
+                        snapshot->files[snapshot->files.size() / 3 + static_cast<std::size_t>(run)].path);
+                    Project project = load_project(path);
+                    project.student.first_name += " Γ";
+                    save_project(path, project);
+                    school_register.refresh();
+                }));
+    std::printf("%-28s %9ld KB (VmHWM)\n", "peak memory after all", peak_rss_kb());
     return 0;
 }
 

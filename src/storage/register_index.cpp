@@ -493,6 +493,28 @@ RegisterRefresh RegisterIndex::refresh(const RegisterReader& reader, const Regis
     }
 }
 
+RegisterListing RegisterIndex::list_files(const std::atomic<bool>* cancel) const {
+    RegisterListing listing;
+    const fs::path root = path_of_utf8(QDir(folder_).absolutePath().toStdString());
+    std::error_code error;
+    if (!fs::is_directory(root, error)) {
+        listing.folder_missing = true;
+        return listing;
+    }
+    std::vector<Seen> seen = list_project_files(root, cancel);
+    if (cancel != nullptr && cancel->load()) {
+        listing.cancelled = true;
+        return listing;
+    }
+    listing.files.reserve(seen.size());
+    for (Seen& file : seen) {
+        listing.files.push_back({std::move(file.path), file.size, file.modified_ns});
+    }
+    std::sort(listing.files.begin(), listing.files.end(),
+              [](const RegisterListing::File& a, const RegisterListing::File& b) { return a.path < b.path; });
+    return listing;
+}
+
 RegisterFileRefresh RegisterIndex::refresh_file(const QString& path, const RegisterReader& reader) const {
     try {
         return refresh_file_once(folder_, database_path_, path, reader);

@@ -54,6 +54,18 @@ struct RegisterRefresh {
     bool cancelled = false;
 };
 
+// The project files under the folder as the folder holds them now, without the index.
+struct RegisterListing {
+    struct File {
+        std::string path; // as RegisterFile::path
+        std::int64_t size = 0;
+        std::int64_t modified_ns = 0;
+    };
+    std::vector<File> files; // in path order
+    bool folder_missing = false;
+    bool cancelled = false;
+};
+
 // One file brought up to date in the index (a file the lesson book has just saved).
 struct RegisterFileRefresh {
     std::optional<RegisterFile> file; // its row; none when the file is gone (its row is dropped)
@@ -88,6 +100,10 @@ public:
     // a Greek message only when the database cannot be written even after it was built again.
     RegisterRefresh refresh(const RegisterReader& reader, const RegisterProgress& progress = {},
                             const std::atomic<bool>* cancel = nullptr) const;
+
+    // Every project file's path, size and time: what a refresh compares with the index, for a
+    // caller that keeps the last refresh itself.
+    RegisterListing list_files(const std::atomic<bool>* cancel = nullptr) const;
 
     // Brings one file's row up to date: a few milliseconds where a refresh walks the whole folder.
     // The folder's other files are not looked at.

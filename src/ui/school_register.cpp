@@ -13,6 +13,7 @@ namespace korvel::ui {
 namespace {
 
 using Previous = std::shared_ptr<const RegisterSnapshot>;
+using Picture = std::shared_ptr<const RegisterSnapshot>;
 
 // The bookings of the files, each file's block taken over from the previous picture where the file
 // has the bytes that block was decoded from: decoding a school's lessons again on every refresh
@@ -44,8 +45,8 @@ BookingIndex booking_index(std::vector<RegisterFile>& files, const Previous& pre
     return BookingIndex(std::move(blocks));
 }
 
-std::shared_ptr<RegisterSnapshot> build_snapshot(const QString& folder, const Previous& previous,
-                                                 const std::atomic<bool>& cancel, const RegisterProgress& progress) {
+Picture build_snapshot(const QString& folder, const Previous& previous, const std::atomic<bool>& cancel,
+                       const RegisterProgress& progress) {
     auto snapshot = std::make_shared<RegisterSnapshot>();
     snapshot->folder = folder;
     try {
@@ -63,43 +64,94 @@ std::shared_ptr<RegisterSnapshot> build_snapshot(const QString& folder, const Pr
     return snapshot;
 }
 
-// The previous picture with one file's row brought up to date; the whole refresh where the index
-// cannot be updated a file at a time; null when the file is none of the register's.
-std::shared_ptr<RegisterSnapshot> update_snapshot(const QString& folder, const Previous& previous,
-                                                  const QString& path, const std::atomic<bool>& cancel,
-                                                  const RegisterProgress& progress) {
-    RegisterFileRefresh one;
-    try {
-        one = RegisterIndex(folder).refresh_file(path, read_register_file);
-    } catch (const std::exception&) {
-        one.needs_refresh = true;
+// More changed files than this are read by the whole refresh, on several threads.
+constexpr std::size_t FEW_CHANGES = 32;
+
+// The previous picture with the rows of `paths` brought up to date; the whole refresh where the
+// index cannot be updated a file at a time; the previous picture itself when none of the paths
+// is the register's.
+Picture update_snapshot(const QString& folder, const Previous& previous, const std::vector<QString>& paths,
+                        const std::atomic<bool>& cancel, const RegisterProgress& progress) {
+    const RegisterIndex index(folder);
+    std::vector<RegisterFile> files = previous->files;
+    bool changed = false;
+    for (const QString& path : paths) {
+        RegisterFileRefresh one;
+        try {
+            one = index.refresh_file(path, read_register_file);
+        } catch (const std::exception&) {
+            one.needs_refresh = true;
+        }
+        if (one.needs_refresh) {
+            return build_snapshot(folder, previous, cancel, progress);
+        }
+        if (one.outside) {
+            continue;
+        }
+        changed = true;
+        const std::string key = one.file ? one.file->path : QFileInfo(path).absoluteFilePath().toStdString();
+        const auto place = std::lower_bound(files.begin(), files.end(), key,
+                                            [](const RegisterFile& file, const std::string& p) { return file.path < p; });
+        const bool listed = place != files.end() && place->path == key;
+        if (!one.file) {
+            if (listed) {
+                files.erase(place);
+            }
+        } else if (listed) {
+            *place = std::move(*one.file);
+        } else {
+            files.insert(place, std::move(*one.file));
+        }
     }
-    if (one.outside) {
-        return nullptr;
-    }
-    if (one.needs_refresh) {
-        return build_snapshot(folder, previous, cancel, progress);
+    if (!changed) {
+        return previous;
     }
     auto snapshot = std::make_shared<RegisterSnapshot>();
     snapshot->folder = folder;
-    snapshot->files = previous->files;
-    const std::string key = one.file ? one.file->path
-                                     : QFileInfo(path).absoluteFilePath().toStdString();
-    const auto place = std::lower_bound(snapshot->files.begin(), snapshot->files.end(), key,
-                                        [](const RegisterFile& file, const std::string& p) { return file.path < p; });
-    const bool listed = place != snapshot->files.end() && place->path == key;
-    if (!one.file) {
-        if (listed) {
-            snapshot->files.erase(place);
-        }
-    } else if (listed) {
-        *place = std::move(*one.file);
-    } else {
-        snapshot->files.insert(place, std::move(*one.file));
-    }
+    snapshot->files = std::move(files);
     snapshot->bookings = booking_index(snapshot->files, previous);
     snapshot->conflicts = snapshot->bookings.all_conflicts();
     return snapshot;
+}
+
+// The folder compared with the previous picture by each file's size and time, as the index
+// compares it: nothing changed gives the previous picture itself, a few changes their rows alone,
+// anything more the whole refresh. Another PC's save is found this way.
+Picture refreshed_snapshot(const QString& folder, const Previous& previous, const std::atomic<bool>& cancel,
+                           const RegisterProgress& progress) {
+    const RegisterListing listing = RegisterIndex(folder).list_files(&cancel);
+    if (listing.cancelled) {
+        return nullptr;
+    }
+    if (listing.folder_missing) {
+        return build_snapshot(folder, previous, cancel, progress);
+    }
+    std::vector<QString> changed;
+    const std::vector<RegisterFile>& known = previous->files;
+    std::size_t k = 0;
+    for (const RegisterListing::File& file : listing.files) {
+        while (k < known.size() && known[k].path < file.path) {
+            changed.push_back(QString::fromStdString(known[k++].path)); // gone
+        }
+        if (k < known.size() && known[k].path == file.path) {
+            if (known[k].size != file.size || known[k].modified_ns != file.modified_ns) {
+                changed.push_back(QString::fromStdString(file.path));
+            }
+            ++k;
+        } else {
+            changed.push_back(QString::fromStdString(file.path)); // new
+        }
+    }
+    for (; k < known.size(); ++k) {
+        changed.push_back(QString::fromStdString(known[k].path));
+    }
+    if (changed.empty()) {
+        return previous;
+    }
+    if (changed.size() > FEW_CHANGES) {
+        return build_snapshot(folder, previous, cancel, progress);
+    }
+    return update_snapshot(folder, previous, changed, cancel, progress);
 }
 
 } // namespace
@@ -158,17 +210,17 @@ void SchoolRegister::start(const QString& changed) {
     auto shared = shared_;
     auto cancel = cancel_;
     const QString folder = folder_;
-    // The picture the new one is made from, when it is of this folder.
-    Previous previous = snapshot_ && snapshot_->folder == folder ? snapshot_ : nullptr;
+    // The picture the new one is made from, when it is a sound one of this folder.
+    Previous previous = snapshot_ && snapshot_->folder == folder && snapshot_->error.empty() ? snapshot_ : nullptr;
     worker_ = std::thread([shared, cancel, folder, previous = std::move(previous), changed] {
         auto progress = [shared](std::size_t done, std::size_t total) {
             const std::lock_guard lock(shared->mutex);
             shared->done = done;
             shared->total = total;
         };
-        std::shared_ptr<RegisterSnapshot> result =
-            changed.isEmpty() || !previous ? build_snapshot(folder, previous, *cancel, progress)
-                                           : update_snapshot(folder, previous, changed, *cancel, progress);
+        Picture result = !previous           ? build_snapshot(folder, previous, *cancel, progress)
+                         : changed.isEmpty() ? refreshed_snapshot(folder, previous, *cancel, progress)
+                                             : update_snapshot(folder, previous, {changed}, *cancel, progress);
         const std::lock_guard lock(shared->mutex);
         shared->result = std::move(result);
         shared->finished = true;
@@ -190,7 +242,7 @@ void SchoolRegister::poll() {
     std::size_t done = 0;
     std::size_t total = 0;
     bool finished = false;
-    std::shared_ptr<RegisterSnapshot> result;
+    Picture result;
     {
         const std::lock_guard lock(shared_->mutex);
         done = shared_->done;
@@ -212,14 +264,16 @@ void SchoolRegister::poll() {
     shared_.reset();
     progress_text_.clear();
     Q_EMIT progress_changed(progress_text_);
-    if (result) {
+    // The same picture back means nothing changed: the window keeps its rows, selection and all.
+    const bool changed = result && result != snapshot_;
+    if (changed) {
         snapshot_ = std::move(result);
     }
     if (again_) {
         again_ = false;
         start();
     }
-    if (result || snapshot_) {
+    if (changed) {
         Q_EMIT refreshed();
     }
 }

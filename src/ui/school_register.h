@@ -7,7 +7,8 @@
 //
 // The worker talks to the window only through a mutex-guarded state that a 100 ms timer reads
 // on the GUI thread. A refresh asked for while one is running runs once more after it, so the
-// picture always ends up as fresh as the last request.
+// picture always ends up as fresh as the last request. Once there is a picture, a refresh compares
+// the folder with it and reads only what changed; `refreshed` is emitted only for a new picture.
 
 #include "core/booking_conflicts.h"
 #include "storage/register_index.h"
@@ -69,7 +70,7 @@ private:
         std::size_t done = 0;
         std::size_t total = 0;
         bool finished = false;
-        std::shared_ptr<RegisterSnapshot> result;
+        std::shared_ptr<const RegisterSnapshot> result;
     };
 
     // `changed`: the one file to bring up to date, or empty for the whole folder.

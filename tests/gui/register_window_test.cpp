@@ -343,9 +343,34 @@ TEST_F(RegisterWindowTest, ASavedFileUpdatesItsRowAloneAndTheOthersLessonsAreNot
     school_register.wait();
     EXPECT_EQ(school_register.snapshot(), kept);
 
-    // And the whole refresh agrees with the pictures made a file at a time.
+    // A refresh with nothing changed keeps the very picture (the window keeps its rows).
     school_register.refresh();
     school_register.wait();
-    EXPECT_EQ(school_register.snapshot()->files.size(), 5u);
-    EXPECT_EQ(school_register.snapshot()->conflicts.size(), 1u);
+    EXPECT_EQ(school_register.snapshot(), kept);
+
+    // Another PC saved c with a lesson on a's car, and removed d: a refresh finds both.
+    save_project(path("c.dee.json"),
+                 candidate("Αλεξίου", "Μαρία", "333/2025", 2, {drive("10:30", "11:00", "Τρίτος", "ιρχ-1234")}));
+    ASSERT_TRUE(QFile::remove(path("2025/d.dee.json")));
+    school_register.refresh();
+    school_register.wait();
+    ASSERT_NE(school_register.snapshot(), kept);
+    EXPECT_EQ(school_register.snapshot()->files.size(), 4u);
+    ASSERT_EQ(school_register.snapshot()->conflicts.size(), 1u);
+    EXPECT_EQ(school_register.snapshot()->conflicts[0].other->candidate, "Αλεξίου Μαρία");
+
+    // And a register built from nothing (its index deleted) agrees with the pictures made a file
+    // at a time.
+    ui::SchoolRegister fresh;
+    QFile::remove(RegisterIndex::database_path_for(school.path()));
+    fresh.set_folder(school.path());
+    fresh.wait();
+    ASSERT_EQ(fresh.snapshot()->files.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(fresh.snapshot()->files[i].path, school_register.snapshot()->files[i].path);
+        EXPECT_EQ(fresh.snapshot()->files[i].sha256, school_register.snapshot()->files[i].sha256);
+    }
+    ASSERT_EQ(fresh.snapshot()->conflicts.size(), 1u);
+    EXPECT_EQ(conflict_pair_text(fresh.snapshot()->conflicts[0]),
+              conflict_pair_text(school_register.snapshot()->conflicts[0]));
 }
