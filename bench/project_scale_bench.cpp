@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -80,7 +81,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
-    command->second();
+    try {
+        command->second();
+    } catch (const std::exception& error) {
+        // A refusal past a library's own limits is a result of the run, not a crash of the bench.
+        std::fprintf(stderr, "%s refused: %s\n", args[1].c_str(), error.what());
+        return 1;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%.3f %.0f\n", seconds, peak_rss_mb());
     return 0;
