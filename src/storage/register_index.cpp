@@ -58,9 +58,6 @@ constexpr const char* UPSERT =
     "theory_dated, theory_required, last_theory_date, practice_hours, declarations, lessons) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
 constexpr const char* DELETE_ONE = "DELETE FROM files WHERE path = ?1";
-constexpr const char* SELECT_ONE = "SELECT path, size, modified_ns, sha256, error, last_name, first_name, protocols, "
-                                   "theory_dated, theory_required, last_theory_date, practice_hours, declarations, "
-                                   "lessons FROM files WHERE path = ?1";
 
 // Writes are committed in batches, so that a refresh cut short keeps most of what it read.
 constexpr std::size_t BATCH = 256;
@@ -425,7 +422,7 @@ RegisterFileRefresh refresh_file_once(const QString& folder, const QString& data
 
     std::optional<RegisterFile> row;
     {
-        SqliteStatement select = db.prepare(SELECT_ONE);
+        SqliteStatement select = db.prepare((std::string(SELECT_ALL) + " WHERE path = ?1").c_str());
         select.bind(1, key);
         if (select.step()) {
             row = row_file(select);

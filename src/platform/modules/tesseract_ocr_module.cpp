@@ -1,7 +1,8 @@
 // The recognition module: Tesseract with the language's trained data. Loaded by the programs only
-// when a page has to be read; compiled into them on Windows, which ships the Greek and English data beside the
-// programs so that recognition does not depend on the languages installed.
+// when a page has to be read; compiled into them on Windows, which ships the Greek and English
+// data beside the programs so that recognition does not depend on the languages installed.
 
+#include "core/utf8_path.h"
 #include "platform/modules/ocr_module.h"
 
 #include <leptonica/allheaders.h>
@@ -34,10 +35,6 @@ struct PixDeleter {
 // Tesseract and Leptonica open files through the ANSI code page, which cannot name a folder under
 // a Greek-named account on an English Windows: both the trained data and the image are read here,
 // from UTF-16 paths, and handed over in memory.
-std::filesystem::path utf8_path(const char* path) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path)));
-}
-
 bool read_file(const std::filesystem::path& path, std::vector<char>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -66,12 +63,7 @@ std::filesystem::path trained_data_folder() {
 // Tesseract names each language's data file by joining the folder it was given (UTF-8 here) and
 // the language; one reader serves every language of a combination such as "ell+eng".
 bool read_trained_data(const char* file, std::vector<char>* bytes) {
-    return read_file(utf8_path(file), *bytes) && !bytes->empty();
-}
-
-std::string utf8_of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return read_file(korvel::path_of_utf8(file), *bytes) && !bytes->empty();
 }
 
 #endif
@@ -88,14 +80,14 @@ int recognize(const char* path, const char* language, KorvelTextSink* sink, void
     const std::vector<std::string> names{"debug_file"};
 #ifdef _WIN32
     const std::vector<std::string> values{"NUL"};
-    const std::string folder = utf8_of(trained_data_folder());
+    const std::string folder = korvel::utf8_of(trained_data_folder());
     if (api.Init(folder.c_str(), 0, language, tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false,
                  read_trained_data) != 0) {
         return KORVEL_OCR_NO_LANGUAGE;
     }
     std::vector<char> encoded;
     std::unique_ptr<Pix, PixDeleter> image(
-        read_file(utf8_path(path), encoded)
+        read_file(korvel::path_of_utf8(path), encoded)
             ? pixReadMem(reinterpret_cast<const l_uint8*>(encoded.data()), encoded.size())
             : nullptr);
 #else
