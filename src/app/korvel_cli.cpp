@@ -37,6 +37,7 @@ const std::map<std::string, const Module*> MODULE_COMMANDS = {
     {"export-theory", &PROJECT_MODULE}, {"export-practice", &PROJECT_MODULE},
     {"export-xlsx", &PROJECT_MODULE},   {"export-practice-xlsx", &PROJECT_MODULE},
     {"register", &PROJECT_MODULE},      {"conflicts", &PROJECT_MODULE},
+    {"agenda", &PROJECT_MODULE},
 };
 
 fs::path program_folder() {

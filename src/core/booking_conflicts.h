@@ -27,8 +27,6 @@ struct Booking {
     std::string source;    // the project file it comes from (empty for the open project)
     std::string candidate; // surname and first name
     std::string label;     // "protocol - category" of its program, as the practice rules name a row
-    std::string protocol_number;    // of its program, trimmed
-    std::string category;           // the program's requested category ("Β"), trimmed
     int row = 0;           // from 1 across all programs, blank rows counted, as the practice rules count
     qint64 day = 0;        // Julian day
     int start = 0;         // minutes after midnight
@@ -37,6 +35,9 @@ struct Booking {
     std::string vehicle;
     std::string instructor_key; // case_fold_key of the above; empty never matches
     std::string vehicle_key;
+    // Its program's protocol and requested category ("Β"), trimmed, for the school's week.
+    std::string protocol_number;
+    std::string category;
     bool operator==(const Booking&) const = default;
 };
 

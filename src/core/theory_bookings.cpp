@@ -5,8 +5,7 @@
 
 namespace korvel {
 
-std::vector<Booking> theory_bookings(const Project& project, std::string_view source,
-                                     std::string_view fallback_name) {
+std::vector<Booking> theory_bookings(const Project& project, std::string_view source, std::string_view fallback_name) {
     std::vector<Booking> bookings;
     const std::string candidate = candidate_name(project.student, fallback_name);
     int number = 0;

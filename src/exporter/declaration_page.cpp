@@ -24,10 +24,7 @@ PdfRect inset(const PdfRect& cell) {
 
 } // namespace
 
-double draw_header(PdfCanvas& canvas, const Project& project, std::string_view title,
-                   std::string_view protocol_caption) {
-    const SchoolFields& school = project.school;
-    const Student& student = project.student;
+double draw_school_header(PdfCanvas& canvas, const SchoolFields& school) {
     canvas.draw_textbox({MARGIN, 15, RIGHT, 38}, school.school_name, REGULAR_FONT, 16, DARK, TextAlign::Centre, true);
     canvas.draw_textbox({MARGIN, 37, RIGHT, 51},
                         "ΑΡ. ΑΔΕΙΑΣ ΣΧΟΛΗΣ/ΕΚΠΑΙΔΕΥΤΗ/ΚΕΘΕΥΟ: " + safe_text(school.school_licences), REGULAR_FONT, 8.5,
@@ -41,6 +38,13 @@ double draw_header(PdfCanvas& canvas, const Project& project, std::string_view t
         canvas.draw_textbox({MARGIN, 50, RIGHT, 63}, contacts, REGULAR_FONT, 7.5, GRAY, TextAlign::Centre);
     }
     canvas.line(MARGIN, 65, RIGHT, 65, DARK, 1.5);
+    return 65;
+}
+
+double draw_header(PdfCanvas& canvas, const Project& project, std::string_view title,
+                   std::string_view protocol_caption) {
+    const Student& student = project.student;
+    draw_school_header(canvas, project.school);
     canvas.draw_textbox({MARGIN, 69, RIGHT, 88}, title, REGULAR_FONT, 11.5, DARK, TextAlign::Centre, true);
 
     const std::string separator = "   |   ";

@@ -45,6 +45,9 @@ struct Column {
 using Columns = std::array<Column, 7>;
 using RowValues = std::array<std::string, 7>;
 
+// The school's name, licences and contacts, centred, over a rule at y = 65; returns 65.
+double draw_school_header(PdfCanvas& canvas, const SchoolFields& school);
+
 // Title and protocol caption are what tell the two declarations' headers apart. Returns 119.
 double draw_header(PdfCanvas& canvas, const Project& project, std::string_view title,
                    std::string_view protocol_caption);

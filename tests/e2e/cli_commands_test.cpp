@@ -30,7 +30,7 @@ TEST(CliCommands, usageListsEveryCommandIncludingTheHelpers) {
         const CliRun run = korvel::test::run_cli(args);
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Χρήση: korvel-cli ΕΝΤΟΛΗ [ορίσματα]\nΕντολές: certify conflicts export-practice "
+        EXPECT_NE(run.err.find("Χρήση: korvel-cli ΕΝΤΟΛΗ [ορίσματα]\nΕντολές: agenda certify conflicts export-practice "
                                "export-practice-xlsx export-theory export-xlsx fingerprint identity read-dee "
                                "register validate\n"),
                   std::string::npos)

@@ -31,7 +31,7 @@ echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # Ours, and what dpkg-shlibdeps found in the programs' shared libraries.
-for wanted in tesseract-ocr-ell tesseract-ocr-eng libqt6widgets6 libcurl4 libxlsxwriter libsodium libtesseract libharfbuzz-subset0 libsqlite3-0 libc6; do
+for wanted in tesseract-ocr-ell tesseract-ocr-eng libqt6widgets6 libcurl4 libxlsxwriter libsodium libtesseract libharfbuzz-subset0 libsqlite3-0 libical3 libc6; do
     grep -q "$wanted" <<<"$depends" || fail "Depends lacks $wanted"
 done
 # The private MuPDF library is in the package, not a dependency.
@@ -55,7 +55,7 @@ done
 # The modules loaded on demand (MuPDF's library too, with the first document) sit in the private
 # folder and find what they link; reading a card below loads MuPDF's from there.
 for module in libkorvel_mupdf.so libkorvel_ocr.so libkorvel_http.so libkorvel_hb_subset.so libkorvel_xlsx.so \
-    libkorvel_sodium.so libkorvel_cli_helper.so libkorvel_cli_project.so; do
+    libkorvel_ical.so libkorvel_sodium.so libkorvel_cli_helper.so libkorvel_cli_project.so; do
     [ -f "$usr/lib/korvel/$module" ] || fail "usr/lib/korvel/$module missing"
     if ldd "$usr/lib/korvel/$module" | grep -q "not found"; then
         ldd "$usr/lib/korvel/$module" >&2
@@ -123,7 +123,7 @@ painted=$(run timeout 120 env KORVEL_EXIT_AFTER_FIRST_PAINT=1 LD_DEBUG=files "$u
     { cat "$work/korvel.err" >&2; fail "korvel did not start"; }
 [ "$painted" = KORVEL_FIRST_PAINT ] || fail "korvel printed '$painted'"
 for library in libcurl libtesseract liblept libxlsxwriter libharfbuzz-subset libkorvel_ocr libkorvel_http \
-    libkorvel_mupdf libmujs libopenjp2 libjbig2dec libsodium libkorvel_sodium; do
+    libkorvel_mupdf libmujs libopenjp2 libjbig2dec libsodium libkorvel_sodium libical libkorvel_ical; do
     ! grep -q "file=$library" "$work/korvel.err" || fail "korvel loaded $library at start"
 done
 echo "korvel: first paint"

@@ -3,7 +3,6 @@
 // register's own check, Greek public holidays, the bounds of a week (Sunday in, Monday out, ISO
 // week 53 across New Year), the lanes of the week grid and the busy times of a row being typed.
 #include "core/agenda.h"
-
 #include "core/date_time.h"
 
 #include <gtest/gtest.h>
@@ -152,28 +151,39 @@ TEST(Agenda, WeeksFiltersAndFlagsTable) {
          "2026-W06",
          {},
          {c1, a1, b1, class_d, class1, class2, d1, a_sunday}},
-        {"part of a name, in capitals without accents", "2026-W06",
+        {"part of a name, in capitals without accents",
+         "2026-W06",
          {AgendaLayout::INSTRUCTOR, "ΠΑΠΑΔΟΠΟΥΛΟΣ"},
          {a1, b1, class_d, a_sunday}},
-        {"part of a name, accents and small letters", "2026-W06",
+        {"part of a name, accents and small letters",
+         "2026-W06",
          {AgendaLayout::INSTRUCTOR, "  Παπαδόπουλος "},
          {a1, b1, class_d, a_sunday}},
-        {"an exact name finds only its own lessons, not a longer name that holds it", "2026-W06",
+        {"an exact name finds only its own lessons, not a longer name that holds it",
+         "2026-W06",
          {AgendaLayout::INSTRUCTOR, "νίκου"},
          {c1}},
-        {"a part that is no exact name finds every name that holds it", "2026-W06",
+        {"a part that is no exact name finds every name that holds it",
+         "2026-W06",
          {AgendaLayout::INSTRUCTOR, "ικου"},
          {c1, d1}},
-        {"a class found by its instructor, typed otherwise", "2026-W06",
+        {"a class found by its instructor, typed otherwise",
+         "2026-W06",
          {AgendaLayout::INSTRUCTOR, "ΕΚ-5 / ΜΑΡΙΑ ΝΙΚΟΛΑΟΥ"},
          {class1, class2}},
-        {"a vehicle: no theory, and a clash with a lesson left out is still marked", "2026-W06",
+        {"a vehicle: no theory, and a clash with a lesson left out is still marked",
+         "2026-W06",
          {AgendaLayout::VEHICLE, "ιρχ-1234"},
          {c1, a1, a_sunday}},
         {"nobody by that name", "2026-W06", {AgendaLayout::INSTRUCTOR, "Κανένας"}, {}},
-        {"a lesson on Clean Monday", "2026-W09", {}, {"23/02/2026 09:00-09:45 πρακτικό ΕΚ-1 / Γεώργιος Παπαδόπουλος | "
-                                                     "ΙΡΧ-1234 | Παπαδοπούλου Ελένη (111/2026 Β) ΑΡΓΙΑ"}},
-        {"week 53 across New Year", "2026-W53", {},
+        {"a lesson on Clean Monday",
+         "2026-W09",
+         {},
+         {"23/02/2026 09:00-09:45 πρακτικό ΕΚ-1 / Γεώργιος Παπαδόπουλος | "
+          "ΙΡΧ-1234 | Παπαδοπούλου Ελένη (111/2026 Β) ΑΡΓΙΑ"}},
+        {"week 53 across New Year",
+         "2026-W53",
+         {},
          {"31/12/2026 12:00-12:45 πρακτικό Νίκου | ΙΡΧ-1234 | Αλεξίου Μαρία (333/2026 Β)",
           "01/01/2027 12:00-12:45 πρακτικό Νίκου | ΙΡΧ-1234 | Αλεξίου Μαρία (333/2026 Β) ΑΡΓΙΑ"}},
     };

@@ -52,8 +52,8 @@ TEST(IsoWeek, WeekOfADateRunsFromMondayToSundayAndIsNamedByItsThursday) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {d(2026, 2, 2), {d(2026, 2, 2), d(2026, 2, 8)}, "2026-W06"},  // a Monday
-        {d(2026, 2, 8), {d(2026, 2, 2), d(2026, 2, 8)}, "2026-W06"},  // a Sunday
+        {d(2026, 2, 2), {d(2026, 2, 2), d(2026, 2, 8)}, "2026-W06"},   // a Monday
+        {d(2026, 2, 8), {d(2026, 2, 2), d(2026, 2, 8)}, "2026-W06"},   // a Sunday
         {d(2027, 1, 1), {d(2026, 12, 28), d(2027, 1, 3)}, "2026-W53"}, // New Year in the last week
         {d(2025, 12, 31), {d(2025, 12, 29), d(2026, 1, 4)}, "2026-W01"},
         {d(2024, 2, 29), {d(2024, 2, 26), d(2024, 3, 3)}, "2024-W09"},

@@ -32,15 +32,15 @@ TEST(TheoryBookings, RowsThatReadInTimeWithTheirProgramAndRowNumber) {
     Project project;
     project.student.last_name = "Παπαδοπούλου";
     project.student.first_name = "Ελένη";
-    project.theory_programs.push_back(TheoryProgram::make(
-        " 111/2026 ", "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true,
-        {row("03/02/2026", "08:00", "08:45", " ΕΚ-5 / Μαρία Νικολάου "), row("", "", "", ""),
-         row("03/02/2026", "0845", "9.30", "ΕΚ-5 / Μαρία Νικολάου"),
-         // Times that do not read, an end not after the start, no times at all: nothing to place.
-         row("03/02/2026", "25:00", "09:30", "x"), row("03/02/2026", "09:30", "09:30", "x"),
-         row("04/02/2026", "", "", "x")}));
-    project.theory_programs.push_back(TheoryProgram::make("222/2026", "Α1", "", "ΜΟΤΟ Α1", "", true,
-                                                          {row("2026-02-05", "10:00", "10:45", "Νίκου")}));
+    project.theory_programs.push_back(
+        TheoryProgram::make(" 111/2026 ", "Β", "", "ΕΡΑΣΙΤΕΧΝΙΚΗ Β", "", true,
+                            {row("03/02/2026", "08:00", "08:45", " ΕΚ-5 / Μαρία Νικολάου "), row("", "", "", ""),
+                             row("03/02/2026", "0845", "9.30", "ΕΚ-5 / Μαρία Νικολάου"),
+                             // Times that do not read, an end not after the start, no times at all: nothing to place.
+                             row("03/02/2026", "25:00", "09:30", "x"), row("03/02/2026", "09:30", "09:30", "x"),
+                             row("04/02/2026", "", "", "x")}));
+    project.theory_programs.push_back(
+        TheoryProgram::make("222/2026", "Α1", "", "ΜΟΤΟ Α1", "", true, {row("2026-02-05", "10:00", "10:45", "Νίκου")}));
     const qint64 feb3 = QDate(2026, 2, 3).toJulianDay();
     const qint64 feb5 = QDate(2026, 2, 5).toJulianDay();
     std::vector<std::string> found;

@@ -6,3 +6,6 @@ list(APPEND UNIT_EXTRA_LIBS korvel_mupdf)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(pugixml REQUIRED)
 list(APPEND UNIT_EXTRA_LIBS PkgConfig::LIBZIP pugixml::pugixml)
+
+# The calendar files are read back with libical itself.
+list(APPEND UNIT_EXTRA_LIBS PkgConfig::LIBICAL)

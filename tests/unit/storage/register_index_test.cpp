@@ -209,8 +209,8 @@ TEST_F(RegisterIndexTest, OneSavedFileIsBroughtUpToDateAloneAndTheNextRefreshAgr
 
     const RegisterRefresh next = refresh();
     EXPECT_EQ(next.read, 1u); // c alone: b and d are already in the index
-    EXPECT_EQ(names(next), (std::vector<std::string>{"b.dee.json", "broken.dee.json", "d.dee.json", "c.dee.json",
-                                                     "a.dee.json"}));
+    EXPECT_EQ(names(next),
+              (std::vector<std::string>{"b.dee.json", "broken.dee.json", "d.dee.json", "c.dee.json", "a.dee.json"}));
     EXPECT_EQ(find(next, key("2025/b.dee.json"))->summary.first_name, "Νικόλαος");
     EXPECT_EQ(find(next, key("2025/Μάρτιος/c.dee.json"))->summary.first_name, "Μαρίνα");
 }
