@@ -23,6 +23,7 @@
 #include "helper/webdriver/errors.h"
 #include "helper/webdriver/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -242,6 +243,11 @@ int certify_command(const std::vector<std::string>& args) {
         inputs.pdf_path = validate_pdf(pdf);
         inputs.edition = arguments->edition == "pro" ? PRO_EDITION : BASIC_EDITION;
         inputs.browser_name = browser_name_from_alias(arguments->browser);
+        if (std::find(SUPPORTED_BROWSERS.begin(), SUPPORTED_BROWSERS.end(), inputs.browser_name) ==
+            SUPPORTED_BROWSERS.end()) {
+            throw AutomationError("Ο browser «" + arguments->browser + "» δεν υποστηρίζεται. Το --browser δέχεται: " +
+                                  command_line_browsers() + ".");
+        }
         inputs.headless = arguments->headless;
         inputs.fill_credentials = !arguments->manual_login;
         Credentials credentials = take_credentials(inputs.fill_credentials);
@@ -260,6 +266,9 @@ int certify_command(const std::vector<std::string>& args) {
                                 {"message", result.message}}
                        .dump());
         status = 0;
+    } catch (const BrowserNotInstalled& error) {
+        // The window's message points at its list; here the choice is --browser.
+        print_error(missing_browser_message(error.installation(), BrowserChoice::CommandLine));
     } catch (const std::exception& error) {
         print_error(failure_message(error));
     }

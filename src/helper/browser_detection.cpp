@@ -1,5 +1,6 @@
 #include "helper/browser_detection.h"
 
+#include "helper/helper_settings.h"
 #include "helper/webdriver/driver_process.h"
 
 #include <QString>
@@ -113,25 +114,171 @@ constexpr bool ON_LINUX = false;
 constexpr bool ON_LINUX = true;
 #endif
 
-// What to install, as the accusative the messages need.
-std::string browser_to_install(std::string_view browser) {
-    if (browser == "Chrome") {
-        return ON_LINUX ? "τον Chromium (πακέτο chromium) ή τον Google Chrome" : "τον Google Chrome";
-    }
+// Where an office gets a browser and its driver, in words for the office and in addresses for
+// whoever helps it.
+struct Sources {
+    std::string name;           // as the user knows the browser on that system
+    std::string short_name;     // "τον …" in the middle of a sentence
+    std::string install;        // the accusative after "Εγκαταστήστε"
+    std::string driver_verb;    // "κατεβάστε" or "εγκαταστήστε", lower case
+    std::string driver_from;    // where the driver comes from, after the driver's name
+    std::string driver_note;    // whether it comes with the browser; empty: nothing to add
+    std::string browser_places; // the technical detail: where the browser is found
+    std::string driver_places;  // the technical detail: where the driver is found
+    std::string driver_file;    // the driver's file name
+};
+
+Sources sources_of(std::string_view browser, TargetSystem system) {
+    const bool windows = system == TargetSystem::Windows;
+    Sources s;
     if (browser == "Firefox") {
-        return ON_LINUX ? "τον Firefox (πακέτο firefox-esr ή firefox)" : "τον Firefox";
+        s.name = "Firefox";
+        s.short_name = "τον Firefox";
+        s.install = windows ? "τον Firefox από τη σελίδα της Mozilla"
+                            : "τον Firefox από τη διανομή σας (πακέτο firefox-esr ή firefox)";
+        s.driver_verb = "κατεβάστε";
+        s.driver_from = "από τη Mozilla";
+        s.driver_note = windows ? "δεν έρχεται μαζί με τον browser" : "δεν υπάρχει ως πακέτο της διανομής";
+        s.browser_places = windows ? "www.mozilla.org" : "πακέτο firefox-esr ή firefox";
+        s.driver_places = "github.com/mozilla/geckodriver/releases";
+        s.driver_file = "geckodriver";
+    } else if (browser == "Chrome") {
+        s.name = windows ? "Chrome" : "Chrome/Chromium";
+        s.short_name = "τον Chrome";
+        if (windows) {
+            s.install = "τον Google Chrome";
+            s.driver_verb = "κατεβάστε";
+            s.driver_from = "της ίδιας έκδοσης από τη Google";
+            s.driver_note = "δεν έρχεται μαζί με τον browser";
+            s.browser_places = "www.google.com/chrome";
+            s.driver_places = "googlechromelabs.github.io/chrome-for-testing";
+        } else {
+            s.install = "τον Chromium (πακέτο chromium) ή τον Google Chrome";
+            s.driver_verb = "εγκαταστήστε";
+            s.driver_from = "από τη διανομή σας (πακέτο chromium-driver)";
+            s.browser_places = "πακέτο chromium ή www.google.com/chrome";
+            s.driver_places = "πακέτο chromium-driver, για τον Google Chrome "
+                              "googlechromelabs.github.io/chrome-for-testing";
+        }
+        s.driver_file = "chromedriver";
+    } else {
+        s.name = "Microsoft Edge";
+        s.short_name = "τον Edge";
+        s.install = windows ? "τον Microsoft Edge από τη Microsoft (συνοδεύει τα Windows)"
+                            : "τον Microsoft Edge από τη Microsoft";
+        s.driver_verb = "κατεβάστε";
+        s.driver_from = "της ίδιας έκδοσης από τη Microsoft";
+        s.driver_note = "δεν έρχεται μαζί με τον browser";
+        s.browser_places = "www.microsoft.com/edge";
+        s.driver_places = "developer.microsoft.com/microsoft-edge/tools/webdriver";
+        s.driver_file = "msedgedriver";
     }
-    return "τον Microsoft Edge";
+    if (windows) {
+        s.driver_file += ".exe";
+    }
+    return s;
 }
 
-std::string driver_to_install(std::string_view browser, const std::string& driver) {
-    if (browser == "Chrome" && ON_LINUX) {
-        return "το chromedriver (πακέτο chromium-driver)";
+std::string note(const Sources& s) {
+    return s.driver_note.empty() ? std::string() : " (" + s.driver_note + ")";
+}
+
+std::string capitalised_verb(const std::string& verb) {
+    return verb == "κατεβάστε" ? "Κατεβάστε" : "Εγκαταστήστε";
+}
+
+std::string other_browser(BrowserChoice choice) {
+    if (choice == BrowserChoice::CommandLine) {
+        return "Αλλιώς δώστε άλλον browser στο --browser, που δέχεται: " + command_line_browsers() + ".";
     }
-    return "το " + driver + " σε φάκελο της διαδρομής PATH";
+    return "Αλλιώς επιλέξτε άλλον browser από τη λίστα.";
+}
+
+// The driver's place, as the technical detail says it.
+std::string driver_search(const Sources& s, TargetSystem system) {
+    return "η εφαρμογή αναζητά το " + s.driver_file + " στους φακέλους της διαδρομής PATH" +
+           (system == TargetSystem::Linux ? " και στους συνήθεις φακέλους εγκατάστασης" : "") +
+           ", ή στη διαδρομή που δίνει το services.json («drivers»)";
+}
+
+// A driver's text in one line of reasonable length: it can carry a whole log.
+std::string one_line(const std::string& text) {
+    constexpr qsizetype LIMIT = 300;
+    QString line = QString::fromStdString(text).simplified();
+    if (line.size() > LIMIT) {
+        line = line.left(LIMIT) + QStringLiteral("…");
+    }
+    return line.toStdString();
 }
 
 } // namespace
+
+TargetSystem this_system() {
+    return ON_LINUX ? TargetSystem::Linux : TargetSystem::Windows;
+}
+
+std::string BrowserProblem::text() const {
+    if (technical.empty()) {
+        return advice;
+    }
+    return advice + " Τεχνικά: " + technical;
+}
+
+BrowserProblem missing_browser(const BrowserInstallation& installation, BrowserChoice choice, TargetSystem system) {
+    if (installation.installed()) {
+        return {};
+    }
+    const Sources s = sources_of(installation.browser, system);
+    const std::string driver = s.driver_file.substr(0, s.driver_file.find('.'));
+    const std::string what_it_is = "το πρόγραμμα με το οποίο η εφαρμογή χειρίζεται " + s.short_name;
+    BrowserProblem problem;
+    if (installation.browser_binary.empty() && installation.driver.empty()) {
+        problem.advice = "Ο " + s.name + " δεν είναι εγκατεστημένος σε αυτόν τον υπολογιστή. Εγκαταστήστε " +
+                         s.install + " και " + s.driver_verb + " το " + driver + " " + s.driver_from + ", " +
+                         what_it_is + note(s) + ". " + other_browser(choice);
+        problem.technical = s.name + ": " + s.browser_places + "· " + driver + ": " + s.driver_places + "· " +
+                            driver_search(s, system) + ".";
+    } else if (installation.browser_binary.empty()) {
+        problem.advice = "Ο " + s.name + " δεν είναι εγκατεστημένος σε αυτόν τον υπολογιστή. Εγκαταστήστε " +
+                         s.install + ". " + other_browser(choice);
+        problem.technical = s.name + ": " + s.browser_places +
+                            "· η εφαρμογή τον αναζητά στους φακέλους της διαδρομής PATH και εκεί όπου τον βάζει το "
+                            "πρόγραμμα εγκατάστασής του.";
+    } else {
+        problem.advice = "Ο " + s.name + " είναι εγκατεστημένος, αλλά λείπει το " + driver + ", " + what_it_is + ". " +
+                         capitalised_verb(s.driver_verb) + " το " + driver + " " + s.driver_from + note(s) + ". " +
+                         other_browser(choice);
+        problem.technical = driver + ": " + s.driver_places + "· " + driver_search(s, system) + ".";
+    }
+    return problem;
+}
+
+std::string missing_browser_message(const BrowserInstallation& installation, BrowserChoice choice) {
+    return missing_browser(installation, choice).text();
+}
+
+BrowserProblem browser_did_not_start(const BrowserInstallation& installation, const std::string& driver_said,
+                                     TargetSystem system) {
+    const Sources s = sources_of(installation.browser, system);
+    const std::string driver = s.driver_file.substr(0, s.driver_file.find('.'));
+    BrowserProblem problem;
+    problem.advice = "Ο " + s.name + " δεν άνοιξε: το " + driver +
+                     ", το πρόγραμμα με το οποίο η εφαρμογή χειρίζεται " + s.short_name +
+                     ", δεν μπόρεσε να τον ξεκινήσει. Συνήθως ο browser έχει ενημερωθεί και το " + driver +
+                     " έχει μείνει σε παλαιότερη έκδοση: " + s.driver_verb + " ξανά το " + driver + " " + s.driver_from +
+                     " και δοκιμάστε πάλι.";
+    problem.technical = driver + ": " + s.driver_places + "· το " + path_utf8(installation.driver) +
+                        " απάντησε: " + one_line(driver_said);
+    return problem;
+}
+
+BrowserNotInstalled::BrowserNotInstalled(BrowserInstallation installation)
+    : AutomationError(missing_browser(installation).text(), missing_browser(installation).advice),
+      installation_(std::move(installation)) {}
+
+std::string command_line_browsers() {
+    return "Firefox, Chrome (ή chromium), \"Microsoft Edge\" (ή edge)";
+}
 
 BrowserSearch BrowserSearch::from_environment() {
     BrowserSearch search;
@@ -164,29 +311,6 @@ BrowserInstallation find_browser(std::string_view browser, const BrowserSearch& 
             places.driver_places, search);
     }
     return installation;
-}
-
-std::string missing_browser_message(const BrowserInstallation& installation) {
-    if (installation.installed()) {
-        return {};
-    }
-    const std::string name = browser_display_name(installation.browser);
-    const BrowserPlaces places = places_of(installation.browser);
-    const std::string driver = places.driver_name;
-    const std::string other = " ή επιλέξτε άλλον browser από τη λίστα.";
-    if (installation.browser_binary.empty() && installation.driver.empty()) {
-        return "Ο " + name +
-               " δεν είναι εγκατεστημένος σε αυτόν τον υπολογιστή και λείπει και το πρόγραμμα "
-               "οδήγησής του (" +
-               driver + "). Εγκαταστήστε " + browser_to_install(installation.browser) + " και " +
-               driver_to_install(installation.browser, driver) + other;
-    }
-    if (installation.browser_binary.empty()) {
-        return "Ο " + name + " δεν είναι εγκατεστημένος σε αυτόν τον υπολογιστή. Εγκαταστήστε " +
-               browser_to_install(installation.browser) + other;
-    }
-    return "Λείπει το πρόγραμμα οδήγησης του " + name + " (" + driver + "). Εγκαταστήστε " +
-           driver_to_install(installation.browser, driver) + other;
 }
 
 std::string browser_display_name(std::string_view browser) {

@@ -46,6 +46,10 @@ bool contains_all(const std::string& text, Parts... parts) {
 }
 
 const char* const ADD_FILE = "Προσθήκη αρχείου";
+// The portal's word for a file it refuses ("ΜΗ ΑΠΟΔΕΚΤΟ", "Μη αποδεκτός τύπος"), folded.
+const char* const REFUSED = "ΜΗ ΑΠΟΔΕΚΤ";
+// About two lines of the helper window's status line at its narrowest.
+constexpr std::size_t REFUSAL_POINT_LIMIT = 160;
 const char* const DIALOGS = "mat-dialog-container, .mat-mdc-dialog-container, [role='dialog']";
 const char* const REJECTION_NOTICES =
     "mat-dialog-container, .mat-mdc-dialog-container, [role='alert'], simple-snack-bar, .mat-mdc-snack-bar-label";
@@ -76,12 +80,13 @@ std::vector<Element> displayed_options(webdriver::Session& browser) {
     return visible(browser.find_elements(By::Css, "mat-option"));
 }
 
-// The text of the first displayed notice that says the portal refused the file.
+// The text of the first displayed notice that says the portal refused the file, as the page lays
+// it out in lines.
 std::optional<std::string> rejection(webdriver::Session& browser) {
     for (const Element& notice : visible(browser.find_elements(By::Css, REJECTION_NOTICES))) {
         try {
-            const std::string text = collapse_space(notice.text());
-            if (contains(fold_text(text), "ΜΗ ΑΠΟΔΕΚΤ")) {
+            const std::string text = notice.text();
+            if (contains(fold_text(text), REFUSED)) {
                 return text;
             }
         } catch (const webdriver::StaleElementError&) {
@@ -151,7 +156,7 @@ bool wait_for_preview(webdriver::Session& browser, const std::string& folded_nam
     try {
         return wait_until(timeout, [&]() -> std::optional<bool> {
             if (const auto refused = rejection(browser)) {
-                throw AutomationError("Η υπηρεσία απέρριψε το PDF: " + *refused);
+                throw refused_file_error(*refused);
             }
             if (has_preview(browser, folded_name)) {
                 return true;
@@ -174,6 +179,14 @@ bool wait_for(Millis timeout, Condition&& condition) {
 }
 
 } // namespace
+
+AutomationError refused_file_error(const std::string& notice_text) {
+    // The notice can be the whole dialog with every label in it: the status line gets the sentence
+    // that refuses the file, the log the notice whole.
+    const std::string said = "Η υπηρεσία απέρριψε το PDF: ";
+    return AutomationError(said + collapse_space(notice_text),
+                           said + notice_point(notice_text, REFUSED, REFUSAL_POINT_LIMIT));
+}
 
 std::vector<int> matching_attachment_options(const std::vector<std::string>& option_texts,
                                              const std::string& document_type) {

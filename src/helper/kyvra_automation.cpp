@@ -69,9 +69,13 @@ AutomationResult KyvraAutomation::run() {
         }
     } run_end{*this};
 
-    // Every wait of this thread from here on sees a stop at once, and a page that did not load
-    // within a second or so.
-    const webdriver::WaitScope waits(inputs_.stop.get(), [this] { check_page_loaded(); });
+    // Every wait of this thread from here on sees a stop at once, a page that did not load within
+    // a second or so, and, while the user is at the browser, a service that stopped answering
+    // within seconds.
+    const webdriver::WaitScope waits(inputs_.stop.get(), [this] {
+        check_page_loaded();
+        check_service_answers();
+    });
     try {
         return run_steps();
     } catch (const webdriver::WaitStopped&) {

@@ -5,6 +5,7 @@
 // to the candidate on the driving-school portal. The run talks to its window only through the
 // status and prompt callbacks; every WebDriver call happens on the thread that calls run().
 
+#include "helper/helper_errors.h"
 #include "helper/helper_records.h"
 #include "helper/helper_settings.h"
 #include "helper/product_config.h"
@@ -118,8 +119,22 @@ private:
     void forget_credentials();
 
     // How a run ends when it cannot go on: a page that did not load (checked between the polls of
-    // every wait), a stop by the user, a browser that went away.
+    // every wait), a service that stopped answering while the run waits for the user, a stop by the
+    // user, a browser that went away.
     void check_page_loaded();
+    void check_service_answers();
+    // Marks a wait for the person at the browser (the sign-in by hand, the SMS code): minutes in
+    // which no page loads, so only asking the service tells whether it is still there.
+    class UserWait {
+    public:
+        explicit UserWait(KyvraAutomation& run);
+        ~UserWait();
+        UserWait(const UserWait&) = delete;
+        UserWait& operator=(const UserWait&) = delete;
+
+    private:
+        KyvraAutomation& run_;
+    };
     std::string unreachable_message(const std::string& address) const;
     std::string stopped_message() const;
     bool browser_gone() const;
@@ -140,6 +155,7 @@ private:
     void open_taxisnet();
     void authenticate();
     void authorize();
+    void wait_for_sign_in_by_hand();
     void advance_to_upload();
     void upload_pdf();
     std::vector<webdriver::Element> wait_for_upload_inputs();
@@ -189,6 +205,9 @@ private:
     std::shared_ptr<webdriver::Session> driver_;
     std::optional<std::filesystem::path> session_download_directory_;
     Clock::time_point last_page_check_{};
+    int user_waits_ = 0;
+    Clock::time_point last_service_probe_{};
+    int unanswered_probes_ = 0;
     // What a stopped run reports of itself: the certified PDF it saved, and how far the portal
     // upload went.
     std::filesystem::path saved_verified_pdf_;
@@ -201,6 +220,11 @@ private:
     // AutomationTestAccess, nothing else changes it.
     Seconds download_timeout_{DOWNLOAD_TIMEOUT_SECONDS};
 };
+
+// The failure for a file the portal refused, from the text of its notice as the page lays it out
+// (the notice can be the whole dialog it sits in): the text whole as the message, the sentence that
+// refuses the file as the summary.
+AutomationError refused_file_error(const std::string& notice_text);
 
 // Positions of the attachment-type options that fit a declaration type ("theory", else practice).
 std::vector<int> matching_attachment_options(const std::vector<std::string>& option_texts,

@@ -110,7 +110,7 @@ void KyvraAutomation::start_browser() {
     }
     const BrowserInstallation installation = find_browser(name, BrowserSearch::from_environment(), driver_override);
     if (!installation.installed()) {
-        throw AutomationError(missing_browser_message(installation));
+        throw BrowserNotInstalled(installation);
     }
     options.driver = installation.driver;
     // chromedriver looks for Google Chrome under Google's own names and paths only; where a Linux
@@ -120,7 +120,15 @@ void KyvraAutomation::start_browser() {
     }
 
     report(status);
-    auto session = webdriver::Session::start(options);
+    std::shared_ptr<webdriver::Session> session;
+    try {
+        session = webdriver::Session::start(options);
+    } catch (const WebDriverError& error) {
+        // Nothing opened: said as such, with what the office does about it, and not as a browser
+        // that stopped in the middle of a page.
+        const BrowserProblem problem = browser_did_not_start(installation, error.what());
+        throw AutomationError(problem.text(), problem.advice);
+    }
     {
         std::lock_guard lock(driver_mutex_);
         driver_ = std::move(session);

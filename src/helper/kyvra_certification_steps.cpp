@@ -143,8 +143,27 @@ void KyvraAutomation::authenticate() {
 }
 
 void KyvraAutomation::authorize() {
+    if (!inputs_.fill_credentials) {
+        wait_for_sign_in_by_hand();
+    }
     report("Αναμονή για την εξουσιοδότηση Taxisnet…");
-    click_action("Αποστολή", inputs_.fill_credentials ? DEFAULT_TIMEOUT : MANUAL_LOGIN_TIMEOUT, true);
+    click_action("Αποστολή", DEFAULT_TIMEOUT, true);
+}
+
+void KyvraAutomation::wait_for_sign_in_by_hand() {
+    // The instruction to sign in stays on screen until the sign-in is over: the authorisation
+    // page is shown, or TAXISnet has sent the browser back to the service. A form sent with a wrong
+    // password comes back and is waited for again; a page between two documents is neither.
+    const UserWait waiting(*this);
+    const std::string authorization = action_xpath("Αποστολή");
+    const std::string service = url_origin(inputs_.services.certification_service);
+    const bool signed_in = poll(MANUAL_LOGIN_TIMEOUT * wait_scale_, POLL, [&] {
+        return !visible(session().find_elements(By::XPath, authorization)).empty() ||
+               url_origin(session().current_url()) == service;
+    });
+    if (!signed_in) {
+        throw AutomationError("Η σύνδεση στο Taxisnet δεν ολοκληρώθηκε μέσα σε 5 λεπτά. Ξεκινήστε ξανά με «Έναρξη».");
+    }
 }
 
 void KyvraAutomation::advance_to_upload() {

@@ -478,8 +478,10 @@ fs::path KyvraAutomation::save_verified_pdf() {
     fs::path downloaded;
     try {
         // The user presses "Συνέχεια", receives the SMS and types the code meanwhile.
-        const webdriver::Element action =
-            wait_unique(Locator::XPath, action_xpath(SAVE_ACTION), Seconds(OTP_TIMEOUT_SECONDS), SAVE_ACTION);
+        const webdriver::Element action = [this] {
+            const UserWait waiting(*this);
+            return wait_unique(Locator::XPath, action_xpath(SAVE_ACTION), Seconds(OTP_TIMEOUT_SECONDS), SAVE_ACTION);
+        }();
         // The property, not the attribute: the browser resolves a relative link to the absolute
         // address that the page's own fetch needs.
         const Json href_property = action.property("href");

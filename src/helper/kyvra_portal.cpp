@@ -333,10 +333,15 @@ void KyvraAutomation::login_to_driving_school() {
             report("Συνδεθείτε χειροκίνητα στο Taxisnet για τη σχολή οδηγών. Η εφαρμογή περιμένει έως 5 λεπτά…");
             sign_in_timeout = MANUAL_LOGIN_TIMEOUT_SECONDS;
         }
+        std::optional<UserWait> by_hand;
+        if (!inputs_.fill_credentials) {
+            by_hand.emplace(*this);
+        }
         if (!wait_for(within(sign_in_timeout),
                       [&] { return visible(browser.find_elements(By::Id, "j_username")).empty(); })) {
             throw AutomationError("Δεν ολοκληρώθηκε η σύνδεση Taxisnet για τη σχολή οδηγών.");
         }
+        by_hand.reset();
         state = wait_for_portal_state(Seconds(DEFAULT_TIMEOUT_SECONDS));
         if (state.empty()) {
             throw AutomationError("Δεν εμφανίστηκε η σύνδεση Taxisnet για τη σχολή οδηγών.");

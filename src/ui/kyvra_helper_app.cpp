@@ -94,7 +94,7 @@ void KyvraHelperApp::show_chosen_browser(const std::string& browser) {
     }
 }
 
-bool KyvraHelperApp::browser_installed(const std::string& browser, std::string* problem) const {
+bool KyvraHelperApp::browser_installed(const std::string& browser, helper::BrowserProblem* problem) const {
     // The driver named in the service settings, as the run takes it; settings that cannot be read
     // stop the run with their own message.
     std::filesystem::path driver_override;
@@ -108,7 +108,7 @@ bool KyvraHelperApp::browser_installed(const std::string& browser, std::string* 
     }
     const helper::BrowserInstallation installation = helper::find_browser(browser, browser_search_, driver_override);
     if (!installation.installed() && problem != nullptr) {
-        *problem = helper::missing_browser_message(installation);
+        *problem = helper::missing_browser(installation);
     }
     return installation.installed();
 }
@@ -138,11 +138,11 @@ void KyvraHelperApp::mark_installed_browsers() {
 void KyvraHelperApp::browser_picked() {
     const std::string browser = chosen_browser();
     show_chosen_browser(browser);
-    if (std::string problem; !browser_installed(browser, &problem)) {
+    if (helper::BrowserProblem problem; !browser_installed(browser, &problem)) {
         // A choice that cannot run is not made the default; the list shows it for this window only.
-        const QString text = text_of(problem);
-        set_status(text);
-        append_log(text);
+        // The status line says what to do; the log keeps the technical detail as well.
+        set_status(text_of(problem.advice));
+        append_log(text_of(problem.text()));
         return;
     }
     try {

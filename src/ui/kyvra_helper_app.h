@@ -88,6 +88,9 @@ public:
     static std::optional<std::filesystem::path> latest_verified_pdf(const std::filesystem::path& folder);
     // The message the user sees for a run's failure.
     static QString friendly_error(const std::exception_ptr& failure);
+    // Its point, for the status line: the whole message unless the failure carries a shorter one
+    // (a service's long text, technical detail), which the log and the box then give in full.
+    static QString error_summary(const std::exception_ptr& failure);
     // Whether the run ended because the user stopped it.
     static bool stopped(const std::exception_ptr& failure);
 
@@ -123,7 +126,7 @@ private:
     void stop();
     // Whether `browser` and its driver are installed (the run's own driver setting included);
     // `problem` gets what to install when not.
-    bool browser_installed(const std::string& browser, std::string* problem = nullptr) const;
+    bool browser_installed(const std::string& browser, helper::BrowserProblem* problem = nullptr) const;
 
     void pump_events();
     void handle_prompt(const std::shared_ptr<helper::UiPrompt>& prompt);

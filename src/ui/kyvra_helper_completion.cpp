@@ -68,7 +68,8 @@ void KyvraHelperApp::run_failed(const std::exception_ptr& failure, std::shared_p
         append_log(message);
         return;
     }
-    set_status(message);
+    // The status line has room for a few lines: it gets the point, the log and the box the whole.
+    set_status(error_summary(failure));
     append_log(QStringLiteral("Σφάλμα: ") + message);
     const QString title = QStringLiteral("Η διαδικασία σταμάτησε");
     if (edition_.pro_build) {
@@ -116,6 +117,18 @@ void KyvraHelperApp::foreground_message(bool error, const QString& title, const 
     if (self) {
         restore_stay_on_top(was_on_top);
     }
+}
+
+QString KyvraHelperApp::error_summary(const std::exception_ptr& failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const helper::AutomationError& error) {
+        return QString::fromStdString(error.summary());
+    } catch (...) {
+    }
+    return friendly_error(failure);
 }
 
 QString KyvraHelperApp::friendly_error(const std::exception_ptr& failure) {

@@ -60,8 +60,8 @@ void KyvraHelperApp::start(const std::string& action_override) {
     // Before anything of the window changes: a start refused for a missing browser leaves the
     // password, the stored credentials and the browser choice as they were.
     const std::string browser = chosen_browser();
-    if (std::string problem; !browser_installed(browser, &problem)) {
-        dialogs_->error(this, QStringLiteral("Ο browser δεν βρέθηκε"), text_of(problem));
+    if (helper::BrowserProblem problem; !browser_installed(browser, &problem)) {
+        dialogs_->error(this, QStringLiteral("Ο browser δεν βρέθηκε"), text_of(problem.text()));
         return;
     }
     if (fill && remember_credentials_->isChecked()) {

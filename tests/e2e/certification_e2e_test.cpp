@@ -163,6 +163,7 @@ protected:
         bool stopped = false;
         bool browser_closed = false;
         std::chrono::steady_clock::time_point ended;
+        std::atomic<bool> finished{false};
     };
     std::unique_ptr<Background> run_in_background(KyvraAutomation& run) {
         auto background = std::make_unique<Background>();
@@ -179,6 +180,7 @@ protected:
                 outcome->error = error.what();
             }
             outcome->ended = std::chrono::steady_clock::now();
+            outcome->finished = true;
         });
         return background;
     }
@@ -375,6 +377,14 @@ TEST_F(CertificationRun, handSignInTypesNothing) {
     });
     auto in = step_inputs();
     in.fill_credentials = false;
+    // How many sign-ins TAXISnet had seen when the run said it was waiting for the authorisation.
+    auto sign_ins_then = std::make_shared<std::atomic<int>>(-1);
+    in.status = [report = in.status, sign_ins_then](const std::string& line) {
+        if (line == "Αναμονή για την εξουσιοδότηση Taxisnet…") {
+            sign_ins_then->store(services().received().sign_ins);
+        }
+        report(line);
+    };
     auto run = automation(std::move(in));
     AutomationTestAccess::start_browser(*run);
     keep(*run);
@@ -388,6 +398,9 @@ TEST_F(CertificationRun, handSignInTypesNothing) {
     EXPECT_EQ(services().received().password, "hand-pass");
     EXPECT_TRUE(status_seen("Συνδεθείτε χειροκίνητα στο Taxisnet. Η εφαρμογή περιμένει έως 5 λεπτά…"));
     EXPECT_FALSE(status_seen("Συμπλήρωση κωδικών μόνο στην επίσημη σελίδα Taxisnet…"));
+    // The instruction to sign in stayed the status while the form waited for the person; the
+    // authorisation was waited for only once the person had signed in.
+    EXPECT_EQ(sign_ins_then->load(), 1);
     // The radio was already chosen and the upload form followed the authorisation directly.
     EXPECT_FALSE(status_seen("Επιβεβαίωση προσωπικών στοιχείων και επιλογή «Συνέχεια»…"));
     EXPECT_EQ(services().received().start_choice, "document");
@@ -550,6 +563,63 @@ TEST_F(CertificationRun, aServiceThatDoesNotAnswerIsNamedWithinSeconds) {
     }
 }
 
+// The service goes down while the run waits for the person at the browser, when no page loads
+// for minutes: during the sign-in by hand (TAXISnet) and during the SMS code (the certification
+// service, with the run on its SMS page). The run asks the service itself and ends with the
+// service named, as when a page does not load, long before its own wait of 5 or 15 minutes.
+TEST_F(CertificationRun, aServiceThatGoesDownWhileTheUserIsAtTheBrowserIsNamed) {
+    struct Case {
+        const char* name;
+        bool fill_credentials;
+        const char* waiting_status;
+        const char* service;
+        std::function<std::string(const fake::FakeServices&)> origin;
+    };
+    const std::vector<Case> cases = {
+        {"sign-in by hand", false, "Συνδεθείτε χειροκίνητα στο Taxisnet. Η εφαρμογή περιμένει έως 5 λεπτά…",
+         "Η υπηρεσία σύνδεσης Taxisnet", [](const fake::FakeServices& s) { return s.taxisnet_origin(); }},
+        {"SMS code", true,
+         "Αναμονή ολοκλήρωσης του SMS. Μόλις εμφανιστεί η πράσινη «Αποθήκευση», θα πατηθεί αυτόματα…",
+         "Η υπηρεσία ψηφιακής βεβαίωσης", [](const fake::FakeServices& s) { return s.certification_origin(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex_);
+            statuses_.clear();
+        }
+        fake::FakeServices own;
+        own.write_services_json(helper::services_path());
+        auto in = inputs();
+        in.fill_credentials = c.fill_credentials;
+        in.stop = std::make_shared<std::atomic<bool>>(false);
+        const auto stop = in.stop;
+        auto run = automation(std::move(in), 1.0);
+        auto background = run_in_background(*run);
+        const bool waiting = wait_for_status(c.waiting_status);
+        own.stop();
+        // Far more than the run needs, far less than its own wait: a run that never notices fails
+        // here instead of holding the test program for a quarter of an hour.
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!background->finished && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+        }
+        const bool noticed = background->finished.load();
+        stop->store(true);
+        background->thread.join();
+        keep(*run);
+        ASSERT_TRUE(waiting) << "the run never reached the wait";
+        EXPECT_TRUE(noticed) << "the run was still waiting two minutes after the service went down";
+        EXPECT_FALSE(background->stopped);
+        EXPECT_EQ(background->error, std::string(c.service) + " (" + c.origin(own) +
+                                         ") δεν απαντά. Ελέγξτε τη σύνδεση στο διαδίκτυο ή τις «Ρυθμίσεις "
+                                         "υπηρεσιών…».");
+        // The instruction stayed the last word of the run until the service was found gone.
+        EXPECT_EQ(statuses().back(), c.waiting_status);
+        expect_clean_end(*run, background->error);
+    }
+}
+
 TEST_F(CertificationRun, anAddressThatDoesNotResolveIsNamed) {
     Json settings = services().services_json();
     settings["certification_service"] = "https://kyvra-docs.invalid";
@@ -605,7 +675,22 @@ TEST_F(CertificationRun, browserThatDoesNotStartLeavesNothingBehind) {
     settings["drivers"] = {{"Chrome", driver.string()}};
     std::ofstream(helper::services_path()) << settings.dump(2);
     auto run = automation(inputs());
-    EXPECT_THROW(run->run(), webdriver::WebDriverError);
+    // Said as a browser that did not open, with what the office does about it, the driver's own
+    // words after; never as a browser that stopped in the middle of a page.
+    std::string message;
+    std::string summary;
+    try {
+        run->run();
+    } catch (const AutomationError& error) {
+        message = error.what();
+        summary = error.summary();
+    }
+    EXPECT_EQ(summary, "Ο Chrome/Chromium δεν άνοιξε: το chromedriver, το πρόγραμμα με το οποίο η εφαρμογή "
+                       "χειρίζεται τον Chrome, δεν μπόρεσε να τον ξεκινήσει. Συνήθως ο browser έχει ενημερωθεί και "
+                       "το chromedriver έχει μείνει σε παλαιότερη έκδοση: εγκαταστήστε ξανά το chromedriver από τη "
+                       "διανομή σας (πακέτο chromium-driver) και δοκιμάστε πάλι.");
+    EXPECT_TRUE(message.starts_with(summary + " Τεχνικά: ")) << message;
+    EXPECT_NE(message.find("το " + driver.string() + " απάντησε: "), std::string::npos) << message;
     EXPECT_EQ(run->driver(), nullptr);
     EXPECT_TRUE(AutomationTestAccess::inputs(*run).username.empty());
     EXPECT_TRUE(AutomationTestAccess::inputs(*run).password.empty());

@@ -3,6 +3,7 @@
 
 #include "e2e/browser_fixture.h"
 #include "fake_services/fake_services.h"
+#include "helper/browser_detection.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -204,7 +205,8 @@ TEST_F(CliCertify, refusesBeforeOpeningABrowser) {
         {{QString::fromStdString(pdf_), "--browser", "Opera", "--edition", "basic"},
          true,
          1,
-         "Δεν επιλέχθηκε υποστηριζόμενος browser.\n"},
+         "Ο browser «Opera» δεν υποστηρίζεται. Το --browser δέχεται: Firefox, Chrome (ή chromium), \"Microsoft "
+         "Edge\" (ή edge).\n"},
         {{QString::fromStdString(pdf_), "--browser", "Chrome", "--edition", "gold"},
          true,
          2,
@@ -219,6 +221,39 @@ TEST_F(CliCertify, refusesBeforeOpeningABrowser) {
             EXPECT_EQ(run.err, c.err);
         }
         EXPECT_TRUE(run.lines.empty());
+    }
+}
+
+// A browser that is not installed: the command line has no list to choose from, so the message
+// names the values --browser takes, after what to install.
+TEST_F(CliCertify, aMissingBrowserNamesTheBrowserValues) {
+    // PATH holds nothing; the installers' usual places are still searched, as the program does.
+    const std::filesystem::path empty = std::filesystem::path(home_.path().toStdString()) / "empty-bin";
+    std::filesystem::create_directories(empty);
+    for (const char* browser : {"Firefox", "edge"}) {
+        SCOPED_TRACE(browser);
+        const helper::BrowserInstallation installation = helper::find_browser(
+            helper::browser_name_from_alias(browser), helper::BrowserSearch{empty.string(), true});
+        if (installation.installed()) {
+            continue; // installed on this machine: nothing to name
+        }
+        QProcessEnvironment env = environment(true);
+        env.insert("PATH", QString::fromStdString(empty.string()));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(KORVEL_CLI), {"certify", QString::fromStdString(pdf_), "--browser", browser,
+                                                   "--edition", "basic", "--headless"});
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(err, helper::missing_browser_message(installation, helper::BrowserChoice::CommandLine) + "\n");
+        EXPECT_NE(err.find("Αλλιώς δώστε άλλον browser στο --browser, που δέχεται: Firefox, Chrome (ή chromium), "
+                           "\"Microsoft Edge\" (ή edge). Τεχνικά: "),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("λίστα"), std::string::npos) << err;
     }
 }
 

@@ -61,7 +61,8 @@ struct SeenPrompt {
 
 struct Outcome {
     std::optional<AutomationResult> result;
-    std::string error; // the AutomationError's message when the run failed
+    std::string error;   // the AutomationError's message when the run failed
+    std::string summary; // and its point, as the window's status line shows it
 };
 
 class PortalUpload : public ::testing::Test {
@@ -155,6 +156,7 @@ protected:
             outcome.result.emplace(automation->run());
         } catch (const AutomationError& error) {
             outcome.error = error.what();
+            outcome.summary = error.summary();
         }
         if (const auto session = automation->driver()) {
             if (before_quit_) {
@@ -353,21 +355,40 @@ TEST_F(PortalUpload, noResultTriesTheTaxNumberThenTwoCorrectedQueriesThenFails) 
     EXPECT_TRUE(services_.received().attachment_candidate.empty());
 }
 
+// The portal refuses the file in a notice of its own, or inside the upload dialog with its rules
+// for files after the refusal: either way the run ends at once, its message holds the portal's
+// whole text and its point is the sentence that refuses the file.
 TEST_F(PortalUpload, aRejectedFileEndsTheRunAtOnceWithTheNotice) {
-    fake::FakeConfig config;
-    config.reject_file = true;
-    services_.set_config(config);
-    inputs_.connected_surname = "ΑΛΦΑ";
-
-    const Outcome outcome = run({reply("ΑΛΦΑ")});
-
-    EXPECT_FALSE(outcome.result);
     const std::string prefix = "Η υπηρεσία απέρριψε το PDF: ";
-    EXPECT_EQ(outcome.error.rfind(prefix, 0), 0u) << outcome.error;
-    EXPECT_NE(outcome.error.find("ΜΗ ΑΠΟΔΕΚΤΟ"), std::string::npos) << outcome.error;
-    EXPECT_NE(outcome.error.find("Δήλωση θεωρητικών.pdf"), std::string::npos) << outcome.error;
-    EXPECT_FALSE(reported("Το PDF εμφανίστηκε στη μεταφόρτωση: Δήλωση θεωρητικών.pdf"));
-    EXPECT_TRUE(services_.received().attachment_candidate.empty());
+    const std::string point = prefix + "Το αρχείο Δήλωση θεωρητικών.pdf είναι ΜΗ ΑΠΟΔΕΚΤΟ.";
+    for (const bool in_dialog : {false, true}) {
+        SCOPED_TRACE(in_dialog ? "in the dialog" : "a notice of its own");
+        fake::FakeConfig config;
+        config.reject_file = !in_dialog;
+        config.reject_file_in_dialog = in_dialog;
+        services_.reset();
+        services_.set_config(config);
+        statuses_.clear();
+        inputs_.connected_surname = "ΑΛΦΑ";
+
+        const Outcome outcome = run({reply("ΑΛΦΑ")});
+
+        EXPECT_FALSE(outcome.result);
+        EXPECT_EQ(outcome.error.rfind(point, 0), 0u) << outcome.error;
+        EXPECT_EQ(outcome.summary, point);
+        if (in_dialog) {
+            // The whole dialog, its rules and labels included, in one line.
+            for (const char* part : {"μεγέθους έως 3 MB", "από τη λίστα των επισυναπτόμενων αρχείων.",
+                                     "Προσθήκη Επισυναπτόμενου Αρχείου", "Ακύρωση"}) {
+                EXPECT_NE(outcome.error.find(part), std::string::npos) << part << " in " << outcome.error;
+            }
+            EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
+        } else {
+            EXPECT_EQ(outcome.error, point);
+        }
+        EXPECT_FALSE(reported("Το PDF εμφανίστηκε στη μεταφόρτωση: Δήλωση θεωρητικών.pdf"));
+        EXPECT_TRUE(services_.received().attachment_candidate.empty());
+    }
 }
 
 TEST_F(PortalUpload, anErrorNoticeAfterTheDialogClosedIsAFailure) {

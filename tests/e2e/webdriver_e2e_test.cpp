@@ -147,8 +147,20 @@ TEST_F(WebDriverE2E, typesIntoHiddenInputsRunsScriptsAndDevTools) {
     EXPECT_EQ(user.property("value"), "σχολή");
     user.send_keys(std::string(keys::CONTROL) + "a" + keys::CONTROL + keys::BACKSPACE);
     EXPECT_EQ(user.property("value"), "");
-    session_->execute_script("arguments[0].style.display = 'none';", Json::array({user.reference()}));
-    EXPECT_THROW(user.send_keys("x"), NotInteractableError);
+
+    // A field hidden by a script refuses typing. The field hidden is one that never had the focus:
+    // chromedriver types into the focused field without asking whether it is displayed, and the
+    // browser takes the focus from a field it no longer renders only at its next rendering update,
+    // which a loaded machine can put off past the next command, so hiding the field just typed
+    // into would decide nothing.
+    const Element password = session_->find_element(By::Id, "j_password");
+    session_->execute_script("arguments[0].style.display = 'none';", Json::array({password.reference()}));
+    ASSERT_EQ(session_->execute_script("return document.activeElement === arguments[0];",
+                                       Json::array({password.reference()})),
+              false);
+    EXPECT_FALSE(password.is_displayed());
+    EXPECT_THROW(password.send_keys("x"), NotInteractableError);
+    EXPECT_EQ(password.property("value"), "");
 }
 
 TEST_F(WebDriverE2E, walksTheFakeServicesFromStartToAttachment) {

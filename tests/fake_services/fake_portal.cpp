@@ -119,6 +119,16 @@ function openDialog() {
     var file = input.files[0];
     input.value = '';
     if (!file) { return; }
+    if (REJECT && REJECT_IN_DIALOG) {
+      var refusal = document.createElement('p');
+      refusal.setAttribute('role', 'alert');
+      refusal.textContent = 'Το αρχείο ' + file.name + ' είναι ΜΗ ΑΠΟΔΕΚΤΟ. Επιτρέπονται μόνο αρχεία τύπου PDF ' +
+        'με ψηφιακή υπογραφή ή ψηφιακή βεβαίωση εγγράφου, μεγέθους έως 3 MB, των οποίων το όνομα δεν περιέχει ' +
+        'ειδικούς χαρακτήρες. Για κάθε υποψήφιο οδηγό επιτρέπεται ένα αρχείο ανά είδος επισυναπτόμενου· ' +
+        'για αντικατάσταση διαγράψτε πρώτα το υπάρχον αρχείο από τη λίστα των επισυναπτόμενων αρχείων.';
+      dialog.querySelector('gdme-attachment-uploader').appendChild(refusal);
+      return;
+    }
     if (REJECT) { notice('Το αρχείο ' + file.name + ' είναι ΜΗ ΑΠΟΔΕΚΤΟ.'); return; }
     chosenFile = file;
     var preview = document.createElement('ngx-dropzone-preview');
@@ -245,7 +255,8 @@ void FakeServices::Impl::install_portal() {
         const std::string script =
             "var TYPES=" + types.dump() + ";var CANDIDATE=" + Json(id).dump() +
             ";var INPUT_PREFIX=" + Json(config.dropzone_id_without_prefix ? "upload-" : "attachment-").dump() +
-            ";var REJECT=" + js_bool(config.reject_file) +
+            ";var REJECT=" + js_bool(config.reject_file || config.reject_file_in_dialog) +
+            ";var REJECT_IN_DIALOG=" + js_bool(config.reject_file_in_dialog) +
             ";var RESELECT=" + js_bool(config.add_button_needs_reselect) +
             ";var HANGS=" + js_bool(config.upload_hangs) + ";var ERROR_NOTICE=" + js_bool(config.upload_error_notice) +
             ";" + CANDIDATE_SCRIPT;

@@ -39,6 +39,7 @@ Json FakeConfig::to_json() const {
         {"attachment_types", attachment_types},
         {"dropzone_id_without_prefix", dropzone_id_without_prefix},
         {"reject_file", reject_file},
+        {"reject_file_in_dialog", reject_file_in_dialog},
         {"add_button_needs_reselect", add_button_needs_reselect},
         {"upload_hangs", upload_hangs},
         {"upload_error_notice", upload_error_notice},
@@ -80,6 +81,7 @@ FakeConfig FakeConfig::from_json(const Json& j) {
     take("attachment_types", c.attachment_types);
     take("dropzone_id_without_prefix", c.dropzone_id_without_prefix);
     take("reject_file", c.reject_file);
+    take("reject_file_in_dialog", c.reject_file_in_dialog);
     take("add_button_needs_reselect", c.add_button_needs_reselect);
     take("upload_hangs", c.upload_hangs);
     take("upload_error_notice", c.upload_error_notice);

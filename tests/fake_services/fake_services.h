@@ -69,6 +69,9 @@ struct FakeConfig {
         "Ιατρικό Πιστοποιητικό",
     };
     bool reject_file = false;               // a "ΜΗ ΑΠΟΔΕΚΤΟ" notice instead of the preview
+    // The refusal is written inside the upload dialog, with the rules for files after it, instead of
+    // in a notice of its own.
+    bool reject_file_in_dialog = false;
     bool add_button_needs_reselect = false; // the preview clears the chosen type
     bool upload_hangs = false;              // the dialog never closes after "Προσθήκη αρχείου"
     bool upload_error_notice = false;       // an error notice after the dialog closed

@@ -200,6 +200,59 @@ TEST_F(HelperWindowTest, StatusLineShowsFourLinesWholeAtTheMinimumSizeWithoutMov
     ASSERT_TRUE(QTest::qWaitFor([this] { return !app->running(); }, 5000));
 }
 
+// How many lines `text` takes in the status line as wide as it is now, and whether every line fits
+// its width (a word wider than the line runs past its edge).
+struct StatusLayout {
+    int lines = 0;
+    bool fits_width = false;
+};
+
+StatusLayout status_layout(const QLabel* status, const QString& text) {
+    const QFontMetrics metrics(status->font());
+    const int width = status->contentsRect().width();
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+    return {needed.height() / metrics.lineSpacing(), needed.width() <= width};
+}
+
+// The portal refuses the file with its whole upload dialog as the notice (every label, its rules
+// for files): at the window's minimum size the status line shows the sentence that refuses the
+// file, whole, within its four lines and its width; the log and the box keep the portal's text.
+TEST_F(HelperWindowTest, ARefusalShowsItsPointInTheStatusLineAndTheWholeTextInTheLog) {
+    open_window(PRO_EDITION);
+    QWidget* root = app->root();
+    root->resize(root->minimumSize());
+    ASSERT_TRUE(QTest::qWaitFor([root] { return root->size() == root->minimumSize(); }, 2000));
+    QTest::qWait(50);
+    auto* status = find<QLabel>(QStringLiteral("status_line"));
+
+    const std::string file = "ΠΑΠΑΔΟΠΟΥΛΟΣ_ΓΕΩΡΓΙΟΣ-ΑΛΕΞΑΝΔΡΟΣ_ΘΕΩΡΗΤΙΚΑ_Α1_Β_000123_2024.pdf";
+    const std::string notice =
+        "Προσθήκη Επισυναπτόμενου Αρχείου\nΕίδος αρχείου\nΒεβαίωση Παρακολούθησης Θεωρητικών Μαθημάτων ΚΟΚ\n"
+        "Αναζητήστε το αρχείο\n" + file + "\nΤο αρχείο " + file +
+        " είναι ΜΗ ΑΠΟΔΕΚΤΟ. Επιτρέπονται μόνο αρχεία τύπου PDF με ψηφιακή υπογραφή ή ψηφιακή βεβαίωση "
+        "εγγράφου, μεγέθους έως 3 MB, των οποίων το όνομα δεν περιέχει ειδικούς χαρακτήρες. Για κάθε υποψήφιο "
+        "οδηγό επιτρέπεται ένα αρχείο ανά είδος επισυναπτόμενου· για αντικατάσταση διαγράψτε πρώτα το υπάρχον "
+        "αρχείο από τη λίστα των επισυναπτόμενων αρχείων.\nΠροσθήκη αρχείου\nΑκύρωση";
+    runs.script = [notice](helper::AutomationInputs& inputs) -> helper::AutomationResult {
+        inputs.status("Επιλογή του PDF στη μεταφόρτωση…");
+        throw helper::refused_file_error(notice);
+    };
+    fill_form(make_pdf(QStringLiteral("in/declaration.pdf")));
+    run_to_end();
+
+    const QString point = QStringLiteral("Η υπηρεσία απέρριψε το PDF: Το αρχείο ") + QString::fromStdString(file) +
+                          QStringLiteral(" είναι ΜΗ ΑΠΟΔΕΚΤΟ.");
+    const QString whole = QStringLiteral("Η υπηρεσία απέρριψε το PDF: ") + QString::fromStdString(notice).simplified();
+    EXPECT_EQ(app->status_text(), point);
+    const StatusLayout layout = status_layout(status, app->status_text());
+    EXPECT_LE(layout.lines, 4);
+    EXPECT_TRUE(layout.fits_width);
+    EXPECT_GE(status->contentsRect().height(), status->heightForWidth(status->width()) - 2 * status->margin());
+    EXPECT_TRUE(app->log_text().endsWith(QStringLiteral("• Σφάλμα: ") + whole)) << app->log_text().toStdString();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].text, whole);
+}
+
 // Chrome is not installed here: choosing it stores nothing, and a start with it is refused before
 // the window changes (the password stays typed, nothing is stored, no run begins).
 TEST_F(HelperWindowTest, ABrowserThatIsNotInstalledIsNeitherStoredNorStarted) {
@@ -222,9 +275,15 @@ TEST_F(HelperWindowTest, ABrowserThatIsNotInstalledIsNeitherStoredNorStarted) {
     browsers->setFocus();
     QTest::keyClick(browsers, Qt::Key_Down);
     ASSERT_EQ(browsers->currentIndex(), 1);
-    const QString problem =
-        QString::fromStdString(helper::missing_browser_message(helper::find_browser("Chrome", browser_search)));
-    EXPECT_EQ(app->status_text(), problem);
+    const helper::BrowserProblem missing = helper::missing_browser(helper::find_browser("Chrome", browser_search));
+    const QString problem = QString::fromStdString(missing.text());
+    // What to do in the status line, whole at the window's size; the technical detail in the log.
+    EXPECT_EQ(app->status_text(), QString::fromStdString(missing.advice));
+    const StatusLayout layout = status_layout(find<QLabel>(QStringLiteral("status_line")), app->status_text());
+    EXPECT_LE(layout.lines, 4);
+    EXPECT_TRUE(layout.fits_width);
+    EXPECT_TRUE(app->log_text().endsWith(QStringLiteral("• ") + problem)) << app->log_text().toStdString();
+    EXPECT_NE(problem.indexOf(QStringLiteral("Τεχνικά: ")), -1) << problem.toStdString();
     EXPECT_EQ(helper::load_stored_browser(BASIC_EDITION.product_id), std::nullopt);
 
     fill_form(make_pdf(QStringLiteral("in/declaration.pdf")));

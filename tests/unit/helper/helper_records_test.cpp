@@ -3,6 +3,8 @@
 #include "helper/page_text.h"
 #include "unit/helper/temp_home.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -29,6 +31,38 @@ TEST(FoldText, accentsCaseAndSpacesFoldAway) {
 TEST(FoldText, compactFormKeepsLettersAndDigitsOnly) {
     EXPECT_EQ(compact_text("Βεβαίωση παρακολούθησης (Κ.Ο.Κ.) - 2"), "ΒΕΒΑΙΩΣΗΠΑΡΑΚΟΛΟΥΘΗΣΗΣΚΟΚ2");
     EXPECT_EQ(compact_text("Δίκυκλο/μοτο"), "ΔΙΚΥΚΛΟΜΟΤΟ");
+}
+
+// A service's notice shortened to what it says about the mark: the sentences that hold it, from
+// whichever lines of a whole dialog; an overlong sentence keeps the words around the mark.
+TEST(NoticePoint, keepsTheSentencesThatHoldTheMark) {
+    const std::string long_rules =
+        "Τα αρχεία που υποβάλλονται πρέπει να είναι τύπου PDF με ψηφιακή υπογραφή ή ψηφιακή βεβαίωση εγγράφου και "
+        "μεγέθους έως 3 MB, ενώ το αρχείο που επιλέξατε είναι ΜΗ ΑΠΟΔΕΚΤΟ από το σύστημα της σχολής οδηγών και δεν "
+        "θα καταχωριστεί στον φάκελο του υποψηφίου οδηγού μέχρι να επιλεγεί άλλο αρχείο σύμφωνα με τους κανόνες";
+    const struct {
+        const char* name;
+        std::string notice;
+        std::string point;
+    } cases[] = {
+        {"a notice of its own", "Το αρχείο Δήλωση.pdf είναι ΜΗ ΑΠΟΔΕΚΤΟ.", "Το αρχείο Δήλωση.pdf είναι ΜΗ ΑΠΟΔΕΚΤΟ."},
+        {"the whole dialog",
+         "Προσθήκη Επισυναπτόμενου Αρχείου\nΕίδος αρχείου\nΔήλωση.pdf\nΤο αρχείο Δήλωση.pdf είναι μη   αποδεκτό. "
+         "Επιτρέπονται μόνο αρχεία PDF έως 3 MB.\nΠροσθήκη αρχείου\nΑκύρωση",
+         "Το αρχείο Δήλωση.pdf είναι μη αποδεκτό."},
+        {"said twice, and a question", "Μη αποδεκτός τύπος; Δοκιμάστε ξανά.\nΤο αρχείο είναι ΜΗ ΑΠΟΔΕΚΤΟ!",
+         "Μη αποδεκτός τύπος; Το αρχείο είναι ΜΗ ΑΠΟΔΕΚΤΟ!"},
+        {"an overlong sentence", long_rules,
+         // 159 characters between the marks of the cut: a word more on either side would pass 160.
+         "… βεβαίωση εγγράφου και μεγέθους έως 3 MB, ενώ το αρχείο που επιλέξατε είναι ΜΗ ΑΠΟΔΕΚΤΟ από το σύστημα "
+         "της σχολής οδηγών και δεν θα καταχωριστεί στον φάκελο του …"},
+        {"no sentence holds the mark", "Σφάλμα\n  διακομιστή ", "Σφάλμα διακομιστή"},
+    };
+    for (const auto& c : cases) {
+        const std::string point = notice_point(c.notice, "ΜΗ ΑΠΟΔΕΚΤ", 160);
+        EXPECT_EQ(point, c.point) << c.name;
+        EXPECT_LE(QString::fromStdString(point).size(), 160 + 4) << c.name;
+    }
 }
 
 TEST(UiPrompt, workerBlocksUntilTheWindowAnswersOnce) {
