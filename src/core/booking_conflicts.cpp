@@ -35,6 +35,14 @@ std::string shared_text(const BookingConflict& conflict) {
 
 } // namespace
 
+std::string instructor_key(std::string_view instructor) {
+    return case_fold_key(instructor);
+}
+
+std::string vehicle_key(std::string_view vehicle) {
+    return case_fold_key(vehicle);
+}
+
 std::string candidate_name(const Student& student, std::string_view fallback) {
     std::string name = student.last_name;
     if (!name.empty() && !student.first_name.empty()) {
@@ -62,14 +70,16 @@ std::vector<Booking> practice_bookings(const Project& project, std::string_view 
         booking.source = std::string(source);
         booking.candidate = candidate;
         booking.label = practice_row_label(row.protocol_number, row.requested_category);
+        booking.protocol_number = std::string(trim_view(row.protocol_number));
+        booking.category = std::string(trim_view(row.requested_category));
         booking.row = number;
         booking.day = date->toJulianDay();
         booking.start = *start;
         booking.end = *end;
         booking.instructor = std::string(trim_view(lesson.instructor));
         booking.vehicle = std::string(trim_view(lesson.vehicle));
-        booking.instructor_key = case_fold_key(booking.instructor);
-        booking.vehicle_key = case_fold_key(booking.vehicle);
+        booking.instructor_key = instructor_key(booking.instructor);
+        booking.vehicle_key = vehicle_key(booking.vehicle);
         bookings.push_back(std::move(booking));
     }
     return bookings;

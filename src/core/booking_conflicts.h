@@ -27,6 +27,8 @@ struct Booking {
     std::string source;    // the project file it comes from (empty for the open project)
     std::string candidate; // surname and first name
     std::string label;     // "protocol - category" of its program, as the practice rules name a row
+    std::string protocol_number;    // of its program, trimmed
+    std::string category;           // the program's requested category ("Β"), trimmed
     int row = 0;           // from 1 across all programs, blank rows counted, as the practice rules count
     qint64 day = 0;        // Julian day
     int start = 0;         // minutes after midnight
@@ -42,6 +44,13 @@ struct Booking {
 // candidate when the project has no name.
 std::vector<Booking> practice_bookings(const Project& project, std::string_view source,
                                        std::string_view fallback_name = {});
+
+// The comparison keys of an instructor's name and of a vehicle's plate: two lessons name the same
+// instructor or vehicle when these are equal, and an empty key never matches. Every lesson the
+// register keeps (theory ones too) and every filter on them use these, so the agenda and the
+// double-booking check agree on who is the same person or car.
+std::string instructor_key(std::string_view instructor);
+std::string vehicle_key(std::string_view vehicle);
 
 // The candidate's name as the register and the messages show it: surname and first name, or
 // the fallback when both are empty.

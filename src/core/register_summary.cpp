@@ -4,6 +4,7 @@
 #include "core/practice_programs.h"
 #include "core/practice_rules.h"
 #include "core/project_file.h"
+#include "core/theory_bookings.h"
 #include "core/theory_rules.h"
 
 #include <optional>
@@ -115,6 +116,7 @@ RegisterFileContent read_register_content(const FileBytes& file, std::string_vie
         const std::size_t slash = path.find_last_of("/\\");
         const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
         content.bookings = practice_bookings(project, path, name);
+        content.theory = theory_bookings(project, path, name);
     } catch (const std::exception& error) {
         // The reader's messages are Greek; anything else a record reader may throw is shown the
         // same way rather than hiding the file.

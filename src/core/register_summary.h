@@ -52,12 +52,14 @@ struct RegisterSummary {
 // Everything but the declarations.
 RegisterSummary summarize_project(const Project& project);
 
-// What the register keeps of one project file: the summary and the practice lessons, or the
-// Greek reason it could not be read (the project reader's own message).
+// What the register keeps of one project file: the summary, the practice lessons and the theory
+// lessons (for the school's week), or the Greek reason it could not be read (the project
+// reader's own message).
 struct RegisterFileContent {
     std::string error;
     RegisterSummary summary;
     std::vector<Booking> bookings;
+    std::vector<Booking> theory;
 };
 
 // Reads a project file's bytes (as read_bounded_file gave them) for the register; `path` names

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace korvel {
 
@@ -104,6 +105,8 @@ std::string encode_bookings(const std::vector<Booking>& bookings) {
         put(out, booking.vehicle);
         put(out, booking.instructor_key);
         put(out, booking.vehicle_key);
+        put(out, booking.protocol_number);
+        put(out, booking.category);
         out.push_back(ITEM);
     }
     return out;
@@ -121,8 +124,18 @@ std::size_t encoded_booking_count(std::string_view text) {
 
 void decode_bookings_into(std::string_view text, const std::string& source, const std::string& candidate,
                           std::vector<Booking>& bookings) {
+    decode_bookings_between(text, source, candidate, std::numeric_limits<qint64>::min(),
+                            std::numeric_limits<qint64>::max(), bookings);
+}
+
+void decode_bookings_between(std::string_view text, const std::string& source, const std::string& candidate,
+                             qint64 first_day, qint64 last_day, std::vector<Booking>& bookings) {
     for_each_item(text, [&](const std::vector<std::string_view>& f) {
-        if (f.size() < 9) {
+        if (f.size() < 11) {
+            return;
+        }
+        const qint64 day = number(f[2]);
+        if (day < first_day || day > last_day) {
             return;
         }
         Booking booking;
@@ -130,13 +143,15 @@ void decode_bookings_into(std::string_view text, const std::string& source, cons
         booking.candidate = candidate;
         booking.label = std::string(f[0]);
         booking.row = static_cast<int>(number(f[1]));
-        booking.day = number(f[2]);
+        booking.day = day;
         booking.start = static_cast<int>(number(f[3]));
         booking.end = static_cast<int>(number(f[4]));
         booking.instructor = std::string(f[5]);
         booking.vehicle = std::string(f[6]);
         booking.instructor_key = std::string(f[7]);
         booking.vehicle_key = std::string(f[8]);
+        booking.protocol_number = std::string(f[9]);
+        booking.category = std::string(f[10]);
         bookings.push_back(std::move(booking));
     });
 }

@@ -26,6 +26,11 @@ std::size_t encoded_booking_count(std::string_view text);
 // The same, appended to `out`.
 void decode_bookings_into(std::string_view text, const std::string& source, const std::string& candidate,
                           std::vector<Booking>& out);
+// Only the lessons from `first_day` to `last_day` (Julian days, both included), appended to `out`:
+// the others are passed over without building their texts, so a week of a school's years of
+// lessons is read in a few milliseconds.
+void decode_bookings_between(std::string_view text, const std::string& source, const std::string& candidate,
+                             qint64 first_day, qint64 last_day, std::vector<Booking>& out);
 
 // Surname and first name of the file's summary, else its file name.
 std::string file_candidate_name(const RegisterFile& file);

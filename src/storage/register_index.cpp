@@ -46,17 +46,18 @@ CREATE TABLE files (
     last_theory_date TEXT NOT NULL,
     practice_hours REAL NOT NULL,
     declarations TEXT NOT NULL,
-    lessons TEXT NOT NULL
+    lessons TEXT NOT NULL,
+    theory_lessons TEXT NOT NULL
 ) WITHOUT ROWID;
 )sql";
 
 constexpr const char* SELECT_ALL = "SELECT path, size, modified_ns, sha256, error, last_name, first_name, protocols, "
                                    "theory_dated, theory_required, last_theory_date, practice_hours, declarations, "
-                                   "lessons FROM files";
+                                   "lessons, theory_lessons FROM files";
 constexpr const char* UPSERT =
     "INSERT OR REPLACE INTO files (path, size, modified_ns, sha256, error, last_name, first_name, protocols, "
-    "theory_dated, theory_required, last_theory_date, practice_hours, declarations, lessons) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+    "theory_dated, theory_required, last_theory_date, practice_hours, declarations, lessons, theory_lessons) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)";
 constexpr const char* DELETE_ONE = "DELETE FROM files WHERE path = ?1";
 
 // Writes are committed in batches, so that a refresh cut short keeps most of what it read.
@@ -213,6 +214,7 @@ RegisterFile row_file(SqliteStatement& row) {
     file.summary.practice_hours = row.real(11);
     file.summary.declarations = decode_declarations(row.text(12));
     file.bookings_text = row.text(13);
+    file.theory_text = row.text(14);
     return file;
 }
 
@@ -232,6 +234,7 @@ void write_row(SqliteStatement& upsert, const RegisterFile& file) {
     upsert.bind(12, file.summary.practice_hours);
     upsert.bind(13, encode_declarations(file.summary.declarations));
     upsert.bind(14, file.bookings_text);
+    upsert.bind(15, file.theory_text);
     upsert.step();
 }
 
@@ -247,6 +250,7 @@ bool read_file(RegisterFile& file, const std::string& known_sha256, const Regist
     file.error = std::move(content.error);
     file.summary = std::move(content.summary);
     file.bookings_text = encode_bookings(content.bookings);
+    file.theory_text = encode_bookings(content.theory);
     return false;
 }
 
@@ -342,6 +346,7 @@ RegisterRefresh refresh_once(const QString& folder, const QString& database_path
             fresh.error = known->second.error;
             fresh.summary = std::move(known->second.summary);
             fresh.bookings_text = std::move(known->second.bookings_text);
+            fresh.theory_text = std::move(known->second.theory_text);
             rows.erase(known);
         }
         to_read.push_back(file.path);
@@ -450,6 +455,7 @@ RegisterFileRefresh refresh_file_once(const QString& folder, const QString& data
         file.error = std::move(row->error);
         file.summary = std::move(row->summary);
         file.bookings_text = std::move(row->bookings_text);
+        file.theory_text = std::move(row->theory_text);
     }
     read_file(file, known_sha256, reader);
     SqliteStatement upsert = db.prepare(UPSERT);
@@ -538,6 +544,33 @@ BookingBlock take_file_bookings(RegisterFile& file) {
     }
     std::string().swap(file.bookings_text);
     return block;
+}
+
+std::vector<Booking> register_file_theory(const RegisterFile& file) {
+    return decode_bookings(file.theory_text, file.path, file_candidate_name(file));
+}
+
+std::vector<BookingBlock> register_bookings_between(const std::vector<RegisterFile>& files, RegisterLessons which,
+                                                    qint64 first_day, qint64 last_day) {
+    std::vector<BookingBlock> blocks;
+    std::vector<Booking> found;
+    for (const RegisterFile& file : files) {
+        const std::string& text = which == RegisterLessons::THEORY ? file.theory_text : file.bookings_text;
+        if (text.empty()) {
+            continue;
+        }
+        // The candidate's name is made only for a file with lessons in the range.
+        decode_bookings_between(text, file.path, std::string(), first_day, last_day, found);
+        if (!found.empty()) {
+            const std::string candidate = file_candidate_name(file);
+            for (Booking& booking : found) {
+                booking.candidate = candidate;
+            }
+            blocks.push_back(std::make_shared<const std::vector<Booking>>(std::move(found)));
+            found = {};
+        }
+    }
+    return blocks;
 }
 
 std::vector<BookingBlock> take_register_bookings(std::vector<RegisterFile>& files) {

@@ -27,7 +27,8 @@
 
 namespace korvel {
 
-inline constexpr int REGISTER_SCHEMA_VERSION = 1;
+// 2: the theory lessons are kept as well (the school's week).
+inline constexpr int REGISTER_SCHEMA_VERSION = 2;
 
 // One project file of the register.
 struct RegisterFile {
@@ -41,10 +42,22 @@ struct RegisterFile {
     // of its time turning them into bookings, which only the double-booking checks need:
     // register_file_bookings and take_register_bookings do it then.
     std::string bookings_text;
+    // The theory lessons, in the same form, for the school's week.
+    std::string theory_text;
 };
 
 // The file's practice lessons; source: its path, candidate: its summary's name or its file name.
 std::vector<Booking> register_file_bookings(const RegisterFile& file);
+// The file's theory lessons, named the same way.
+std::vector<Booking> register_file_theory(const RegisterFile& file);
+
+enum class RegisterLessons { PRACTICE, THEORY };
+
+// The practice or theory lessons of the files from `first_day` to `last_day` (Julian days, both
+// included), a block per file that has any, for the school's week. The files keep their stored
+// lessons.
+std::vector<BookingBlock> register_bookings_between(const std::vector<RegisterFile>& files, RegisterLessons which,
+                                                    qint64 first_day, qint64 last_day);
 
 struct RegisterRefresh {
     std::vector<RegisterFile> files; // in path order

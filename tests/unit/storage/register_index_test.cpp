@@ -2,6 +2,7 @@
 // their reasons, files renamed, deleted and changed, reading only what changed, and a database
 // that is deleted, damaged or of another version built again from the files.
 #include "core/project_file.h"
+#include "storage/register_codec.h"
 #include "storage/register_index.h"
 #include "storage/sqlite_database.h"
 #include "unit/storage/storage_fixture.h"
@@ -273,4 +274,69 @@ TEST_F(RegisterIndexTest, MissingFolderIsNamedAndACancelledRefreshListsNothing) 
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_TRUE(cancelled.files.empty());
     EXPECT_EQ(refresh().files.size(), 5u);
+}
+
+TEST_F(RegisterIndexTest, KeepsEachFilesTheoryLessonsAndGivesTheLessonsOfADateRange) {
+    refresh();
+    const RegisterRefresh r = refresh(); // rows from the database, nothing read
+    EXPECT_EQ(r.read, 0u);
+    const RegisterFile* a = find(r, key("a.dee.json"));
+    ASSERT_NE(a, nullptr);
+    const std::vector<Booking> theory = register_file_theory(*a);
+    ASSERT_EQ(theory.size(), 2u); // the undated row has no place in time
+    for (std::size_t i = 0; i < theory.size(); ++i) {
+        EXPECT_EQ(theory[i].candidate, "Παπαδοπούλου Ελένη");
+        EXPECT_EQ(theory[i].source, a->path);
+        EXPECT_EQ(theory[i].protocol_number, "111/2025");
+        EXPECT_EQ(theory[i].category, "B");
+        EXPECT_EQ(theory[i].row, static_cast<int>(i) + 1);
+        EXPECT_EQ(theory[i].day, QDate(2025, 2, 3).toJulianDay());
+        EXPECT_EQ(theory[i].start, 8 * 60);
+        EXPECT_EQ(theory[i].end, 8 * 60 + 45);
+        EXPECT_EQ(theory[i].vehicle, "");
+    }
+    const std::vector<Booking> practice = register_file_bookings(*a);
+    ASSERT_EQ(practice.size(), 1u);
+    EXPECT_EQ(practice[0].protocol_number, "111/2025");
+    EXPECT_EQ(practice[0].category, "B");
+
+    const qint64 feb3 = QDate(2025, 2, 3).toJulianDay();
+    const qint64 mar10 = QDate(2025, 3, 10).toJulianDay();
+    const auto count = [&](RegisterLessons which, qint64 first, qint64 last) {
+        std::vector<std::size_t> sizes;
+        for (const BookingBlock& block : register_bookings_between(r.files, which, first, last)) {
+            sizes.push_back(block->size());
+            for (const Booking& booking : *block) {
+                EXPECT_EQ(booking.candidate, file_candidate_name(*find(r, booking.source)));
+                EXPECT_TRUE(booking.day >= first && booking.day <= last);
+            }
+        }
+        return sizes;
+    };
+    // The three readable projects, each a block.
+    EXPECT_EQ(count(RegisterLessons::THEORY, feb3, feb3), (std::vector<std::size_t>{2, 2, 2}));
+    EXPECT_EQ(count(RegisterLessons::PRACTICE, feb3, feb3), (std::vector<std::size_t>{}));
+    EXPECT_EQ(count(RegisterLessons::PRACTICE, feb3, mar10), (std::vector<std::size_t>{1, 1, 1}));
+    EXPECT_EQ(count(RegisterLessons::THEORY, feb3 + 1, mar10), (std::vector<std::size_t>{}));
+    // The files keep what they stored.
+    EXPECT_EQ(register_file_theory(*a).size(), 2u);
+}
+
+TEST_F(RegisterIndexTest, AnIndexOfTheVersionWithoutTheoryLessonsIsBuiltAgain) {
+    refresh();
+    {
+        // The first version's table, which kept the practice lessons alone.
+        SqliteDatabase db;
+        db.open(RegisterIndex::database_path_for(folder.path()));
+        db.execute("DROP TABLE files");
+        db.execute("CREATE TABLE files (path TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, modified_ns INTEGER "
+                   "NOT NULL, sha256 TEXT NOT NULL, error TEXT NOT NULL, last_name TEXT NOT NULL, first_name TEXT NOT "
+                   "NULL, protocols TEXT NOT NULL, theory_dated INTEGER NOT NULL, theory_required INTEGER NOT NULL, "
+                   "last_theory_date TEXT NOT NULL, practice_hours REAL NOT NULL, declarations TEXT NOT NULL, "
+                   "lessons TEXT NOT NULL) WITHOUT ROWID");
+        db.set_user_version(1);
+    }
+    const RegisterRefresh r = refresh();
+    EXPECT_TRUE(r.rebuilt);
+    EXPECT_EQ(register_file_theory(*find(r, key("a.dee.json"))).size(), 2u);
 }
