@@ -126,4 +126,62 @@ RegisterFileContent read_register_content(const FileBytes& file, std::string_vie
     return content;
 }
 
+std::vector<RegisterStep> register_next_steps(const RegisterSummary& summary) {
+    using Kind = RegisterStep::Kind;
+    std::vector<RegisterStep> steps;
+    if (summary.theory_dated < summary.theory_required) {
+        steps.push_back({Kind::TheoryDates, {}, {}, summary.theory_required - summary.theory_dated});
+    }
+    // The register knows the practice hours of the whole project, not of each protocol: with none
+    // typed at all, a practice declaration still to be written waits for the lessons themselves.
+    const bool practice_typed = summary.practice_hours > 0;
+    for (const RegisterDeclaration& declaration : summary.declarations) {
+        const std::string& state = declaration.state;
+        Kind kind;
+        if (state == "uploaded") {
+            continue;
+        }
+        if (state == "certified") {
+            kind = Kind::Upload;
+        } else if (state == "current") {
+            kind = Kind::Certify;
+        } else if (state == "stale" || state == "missing" || state == "altered") {
+            kind = Kind::RenewDeclaration;
+        } else if (declaration.document_type == "practice" && !practice_typed) {
+            kind = Kind::PracticeLessons;
+        } else {
+            kind = Kind::MakeDeclaration;
+        }
+        steps.push_back({kind, declaration.document_type, declaration.category, 0});
+    }
+    return steps;
+}
+
+std::string register_step_text(const RegisterStep& step) {
+    using Kind = RegisterStep::Kind;
+    const std::string category = step.category.empty() ? std::string() : " " + step.category;
+    const std::string declaration =
+        (step.document_type == "practice" ? "Δήλωση πρακτικών" : "Δήλωση θεωρητικών") + category + ": ";
+    switch (step.kind) {
+    case Kind::TheoryDates:
+        return "Ημερομηνίες θεωρητικών: λείπουν " + std::to_string(step.count);
+    case Kind::PracticeLessons:
+        return "Πρακτικά μαθήματα" + category + ": καταχώριση";
+    case Kind::MakeDeclaration:
+        return declaration + "δημιουργία";
+    case Kind::RenewDeclaration:
+        return declaration + "νέα δημιουργία";
+    case Kind::Certify:
+        return declaration + "βεβαίωση";
+    case Kind::Upload:
+        return declaration + "ανέβασμα στον μαθητή";
+    }
+    return {};
+}
+
+std::string register_next_step_text(const RegisterSummary& summary) {
+    const std::vector<RegisterStep> steps = register_next_steps(summary);
+    return steps.empty() ? std::string("Τίποτα δεν εκκρεμεί") : register_step_text(steps.front());
+}
+
 } // namespace korvel

@@ -71,4 +71,24 @@ RegisterFileContent read_register_content(const FileBytes& file, std::string_vie
 // The Greek words of a declaration state.
 std::string_view register_state_text(std::string_view state);
 
+// One thing left to do for a candidate. The kinds follow the road of a declaration: the theory
+// lessons dated, the practice lessons typed, the declaration written (again, when the project
+// changed since or its file is gone or altered), certified, then uploaded to the candidate.
+struct RegisterStep {
+    enum class Kind { TheoryDates, PracticeLessons, MakeDeclaration, RenewDeclaration, Certify, Upload };
+    Kind kind = Kind::TheoryDates;
+    std::string document_type; // "theory" or "practice"; empty for the theory dates
+    std::string category;      // the declaration's category, possibly empty
+    int count = 0;             // the theory rows without a readable date
+    bool operator==(const RegisterStep&) const = default;
+};
+
+// Everything left to do for the candidate, in the order the office works: the theory dates
+// first, then each declaration as listed, theory before practice. Empty when nothing is left.
+std::vector<RegisterStep> register_next_steps(const RegisterSummary& summary);
+// "Δήλωση θεωρητικών B: βεβαίωση"
+std::string register_step_text(const RegisterStep& step);
+// The first step's text, or "Τίποτα δεν εκκρεμεί".
+std::string register_next_step_text(const RegisterSummary& summary);
+
 } // namespace korvel

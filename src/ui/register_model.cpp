@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/numbers.h"
 #include "core/text_fold.h"
+#include "ui/declaration_marks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,7 +30,51 @@ qint64 date_key(const std::string& text) {
     return date ? date->year() * 10000 + date->month() * 100 + date->day() : 0;
 }
 
+QString declarations_tooltip(const RegisterSummary& summary) {
+    QStringList lines;
+    for (const RegisterDeclaration& declaration : summary.declarations) {
+        QString line = declaration.document_type == "theory" ? QStringLiteral("Θεωρητικά") : QStringLiteral("Πρακτικά");
+        if (!declaration.category.empty()) {
+            line += QLatin1Char(' ') + q(declaration.category);
+        }
+        lines << line + QStringLiteral(": ") + q(std::string(register_state_text(declaration.state)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString steps_tooltip(const RegisterSummary& summary) {
+    QStringList lines;
+    for (const RegisterStep& step : register_next_steps(summary)) {
+        lines << q(register_step_text(step));
+    }
+    return lines.isEmpty() ? q(register_next_step_text(summary)) : lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
+
+QString RegisterModel::column_key(int column) {
+    static const QStringList keys = {
+        QStringLiteral("last_name"),    QStringLiteral("first_name"),  QStringLiteral("protocols"),
+        QStringLiteral("theory"),       QStringLiteral("last_theory"), QStringLiteral("practice"),
+        QStringLiteral("declarations"), QStringLiteral("next_step"),   QStringLiteral("folder"),
+        QStringLiteral("modified"),
+    };
+    return column >= 0 && column < keys.size() ? keys[column] : QString();
+}
+
+QString RegisterModel::shown_folder(const RegisterFile& file) const {
+    const QString folder = QFileInfo(q(file.path)).absolutePath();
+    if (!snapshot_ || snapshot_->folder.isEmpty()) {
+        return QDir::toNativeSeparators(folder);
+    }
+    const QDir school(snapshot_->folder);
+    const QString relative = school.relativeFilePath(folder);
+    if (relative.startsWith(QLatin1String(".."))) {
+        return QDir::toNativeSeparators(folder);
+    }
+    const QString name = school.dirName();
+    return QDir::toNativeSeparators(relative == QLatin1String(".") ? name : name + QLatin1Char('/') + relative);
+}
 
 void RegisterModel::set_snapshot(std::shared_ptr<const RegisterSnapshot> snapshot) {
     beginResetModel();
@@ -54,7 +99,8 @@ void RegisterModel::set_snapshot(std::shared_ptr<const RegisterSnapshot> snapsho
                 continue;
             }
             std::string text = file.summary.last_name + " " + file.summary.first_name + " " +
-                               file.summary.protocols_text() + " " + file_name(file).toStdString();
+                               file.summary.protocols_text() + " " + file_name(file).toStdString() + " " +
+                               shown_folder(file).toStdString();
             search_.push_back(q(fold_text(text)));
         }
     }
@@ -70,7 +116,19 @@ int RegisterModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+    if (orientation != Qt::Horizontal) {
+        return {};
+    }
+    if (role == Qt::ToolTipRole) {
+        if (section == DECLARATIONS) {
+            return marks_legend();
+        }
+        if (section == NEXT_STEP) {
+            return QStringLiteral("Τι μένει να γίνει για τον υποψήφιο· όλα τα βήματα στη συμβουλή κάθε γραμμής");
+        }
+        return {};
+    }
+    if (role != Qt::DisplayRole) {
         return {};
     }
     static const QStringList headers = {
@@ -81,6 +139,7 @@ QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int
         QStringLiteral("Τελευταίο θεωρητικό"),
         QStringLiteral("Πρακτικά (ώρες)"),
         QStringLiteral("Δηλώσεις"),
+        QStringLiteral("Επόμενο βήμα"),
         QStringLiteral("Φάκελος"),
         QStringLiteral("Τροποποίηση"),
     };
@@ -100,8 +159,27 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
     if (role == SEARCH_ROLE) {
         return search_[static_cast<std::size_t>(index.row())];
     }
-    if (role == Qt::ToolTipRole && unreadable) {
-        return QString(QStringLiteral("Δεν διαβάστηκε: ") + q(file.error));
+    if (role == PENDING_ROLE) {
+        // A file that cannot be read needs the office's attention as much as any step.
+        return unreadable || !register_next_steps(s).empty();
+    }
+    if (role == Qt::ToolTipRole) {
+        if (unreadable) {
+            return QString(QStringLiteral("Δεν διαβάστηκε: ") + q(file.error));
+        }
+        switch (index.column()) {
+        case DECLARATIONS:
+            return declarations_tooltip(s);
+        case NEXT_STEP:
+            return steps_tooltip(s);
+        case FOLDER:
+            return QDir::toNativeSeparators(QFileInfo(q(file.path)).absoluteFilePath());
+        default:
+            return {};
+        }
+    }
+    if (role == MARKS_ROLE) {
+        return index.column() == DECLARATIONS && !unreadable ? marks_value(declaration_marks(s)) : QVariant();
     }
     if (role == SORT_ROLE) {
         switch (index.column()) {
@@ -113,6 +191,9 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
             return s.practice_hours;
         case MODIFIED:
             return static_cast<qlonglong>(file.modified_ns);
+        case DECLARATIONS:
+            // By the words: the states sort together, where the marks alone would not tell them apart.
+            return unreadable ? QString() : q(s.declarations_text()).toLower();
         default: {
             std::vector<QString>& column = sort_text_[static_cast<std::size_t>(index.column())];
             if (column.empty()) {
@@ -146,15 +227,33 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
         QString hours = q(fixed_decimals(s.practice_hours, 2));
         return hours.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    case DECLARATIONS:
-        return unreadable ? QString(QStringLiteral("Δεν διαβάστηκε: ") + q(file.error)) : q(s.declarations_text());
+    case DECLARATIONS: {
+        if (unreadable) {
+            return QString(QStringLiteral("Δεν διαβάστηκε: ") + q(file.error));
+        }
+        QStringList labels;
+        for (const DeclarationMark& mark : declaration_marks(s)) {
+            labels << mark.label;
+        }
+        return labels.join(QStringLiteral(", "));
+    }
+    case NEXT_STEP:
+        return unreadable ? QStringLiteral("Το αρχείο δεν διαβάζεται") : q(register_next_step_text(s));
     case FOLDER:
-        return QDir::toNativeSeparators(QFileInfo(q(file.path)).absolutePath());
+        return shown_folder(file);
     case MODIFIED:
         return QDateTime::fromMSecsSinceEpoch(file.modified_ns / 1000000).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     default:
         return {};
     }
+}
+
+void RegisterFilter::set_pending_only(bool pending_only) {
+    if (pending_only == pending_only_) {
+        return;
+    }
+    pending_only_ = pending_only;
+    invalidateFilter();
 }
 
 void RegisterFilter::set_search(const QString& text) {
@@ -167,10 +266,13 @@ void RegisterFilter::set_search(const QString& text) {
 }
 
 bool RegisterFilter::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
+    const QModelIndex index = sourceModel()->index(source_row, 0, source_parent);
+    if (pending_only_ && !sourceModel()->data(index, RegisterModel::PENDING_ROLE).toBool()) {
+        return false;
+    }
     if (folded_.isEmpty()) {
         return true;
     }
-    const QModelIndex index = sourceModel()->index(source_row, 0, source_parent);
     return sourceModel()->data(index, RegisterModel::SEARCH_ROLE).toString().contains(folded_);
 }
 

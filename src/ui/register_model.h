@@ -2,7 +2,9 @@
 
 // The register's list as a table: one row per project file, sortable by any column (numbers,
 // dates and times by their value), filtered as the user types, accent- and case-insensitively,
-// over names, protocol numbers and file names.
+// over names, protocol numbers, file names and folder names, and to the candidates with
+// something left to do. The declarations come as marks (declaration_marks.h) with their words
+// in the tooltip; the folder is shown from the school's folder down, whole in the tooltip.
 
 #include "ui/school_register.h"
 
@@ -26,6 +28,7 @@ public:
         LAST_THEORY,
         PRACTICE,
         DECLARATIONS,
+        NEXT_STEP,
         FOLDER,
         MODIFIED,
         COUNT
@@ -33,6 +36,10 @@ public:
     static constexpr int SORT_ROLE = Qt::UserRole;
     static constexpr int PATH_ROLE = Qt::UserRole + 1;
     static constexpr int SEARCH_ROLE = Qt::UserRole + 2;
+    static constexpr int MARKS_ROLE = Qt::UserRole + 3;   // the declarations' marks (marks_value)
+    static constexpr int PENDING_ROLE = Qt::UserRole + 4; // bool: something is left to do
+    // A name for each column that stays when columns are added: the key of its remembered width.
+    static QString column_key(int column);
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -44,8 +51,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The folder as the list shows it: the school folder's name and the subfolders under it.
+    QString shown_folder(const RegisterFile& file) const;
+
     std::shared_ptr<const RegisterSnapshot> snapshot_;
-    std::vector<QString> search_; // folded names, protocol numbers and file name of each row
+    std::vector<QString> search_; // folded names, protocol numbers, file and folder names of each row
     // The lower-case text a text column sorts by, made for every row the first time the column is
     // sorted after a new picture: a sort of thousands of rows asks for it tens of thousands of times.
     mutable std::vector<std::vector<QString>> sort_text_;
@@ -57,12 +67,14 @@ class RegisterFilter : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void set_search(const QString& text);
+    void set_pending_only(bool pending_only);
 
 protected:
     bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
 
 private:
     QString folded_;
+    bool pending_only_ = false;
 };
 
 } // namespace korvel::ui

@@ -1,8 +1,11 @@
 #include "ui/register_window.h"
 
+#include "ui/declaration_marks.h"
 #include "ui/register_model.h"
 #include "ui/school_register.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QEvent>
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -66,7 +70,12 @@ RegisterWindow::RegisterWindow(SchoolRegister& school_register, std::function<vo
     search_->setObjectName(QStringLiteral("register_search"));
     search_->setPlaceholderText(QStringLiteral("Αναζήτηση σε ονόματα, πρωτόκολλα και αρχεία"));
     search_->setClearButtonEnabled(true);
-    list_layout->addWidget(search_);
+    pending_only_ = new QCheckBox(QStringLiteral("Μόνο όσοι έχουν εκκρεμότητες"), list_page);
+    pending_only_->setObjectName(QStringLiteral("register_pending_only"));
+    auto* search_row = new QHBoxLayout;
+    search_row->addWidget(search_, 1);
+    search_row->addWidget(pending_only_);
+    list_layout->addLayout(search_row);
 
     model_ = new RegisterModel(this);
     auto* filter = new RegisterFilter(this);
@@ -82,7 +91,12 @@ RegisterWindow::RegisterWindow(SchoolRegister& school_register, std::function<vo
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setItemDelegateForColumn(RegisterModel::DECLARATIONS,
+                                     new DeclarationMarksDelegate(RegisterModel::MARKS_ROLE, table_));
+    // The columns keep the widths of their content: a wider window leaves room on the right
+    // rather than stretching one column.
+    table_->horizontalHeader()->setStretchLastSection(false);
+    table_->horizontalHeader()->setTextElideMode(Qt::ElideNone);
     table_->verticalHeader()->setVisible(false);
     list_layout->addWidget(table_, 1);
     tabs_->addTab(list_page, QStringLiteral("Υποψήφιοι"));
@@ -97,6 +111,11 @@ RegisterWindow::RegisterWindow(SchoolRegister& school_register, std::function<vo
     tabs_->addTab(conflicts_, QStringLiteral("Συγκρούσεις"));
 
     connect(search_, &QLineEdit::textChanged, filter, &RegisterFilter::set_search);
+    connect(pending_only_, &QCheckBox::toggled, filter, &RegisterFilter::set_pending_only);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, &RegisterWindow::column_resized);
+    save_timer_.setSingleShot(true);
+    save_timer_.setInterval(1000);
+    connect(&save_timer_, &QTimer::timeout, this, &RegisterWindow::save_layout);
     connect(table_, &QTableView::doubleClicked, this, &RegisterWindow::open_row);
     connect(refresh, &QPushButton::clicked, &register_, &SchoolRegister::refresh);
     connect(&register_, &SchoolRegister::refreshed, this, &RegisterWindow::show_snapshot);
@@ -114,6 +133,78 @@ void RegisterWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         register_.refresh();
     }
+}
+
+void RegisterWindow::remember_layout(const WindowMemory& memory, std::function<void(const WindowMemory&)> remember) {
+    remember_ = std::move(remember);
+    memory_ = memory;
+    saved_memory_ = memory;
+    if (memory.size.isValid()) {
+        QSize size = memory.size;
+        if (const QScreen* screen = this->screen()) {
+            size = size.boundedTo(screen->availableGeometry().size());
+        }
+        resize(size);
+    }
+    fit_columns();
+}
+
+WindowMemory RegisterWindow::layout_memory() const {
+    WindowMemory memory = memory_;
+    memory.size = size();
+    return memory;
+}
+
+void RegisterWindow::fit_columns() {
+    if (model_->rowCount() == 0) {
+        return;
+    }
+    fitting_ = true;
+    table_->resizeColumnsToContents();
+    QHeaderView* header = table_->horizontalHeader();
+    for (int column = 0; column < RegisterModel::COUNT; ++column) {
+        const auto width = memory_.columns.find(RegisterModel::column_key(column));
+        if (width != memory_.columns.end()) {
+            header->resizeSection(column, width->second);
+        }
+    }
+    fitting_ = false;
+}
+
+void RegisterWindow::column_resized(int column, int, int new_width) {
+    if (fitting_ || new_width <= 0) {
+        return;
+    }
+    memory_.columns[RegisterModel::column_key(column)] = new_width;
+    layout_changed();
+}
+
+void RegisterWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible()) {
+        layout_changed();
+    }
+}
+
+void RegisterWindow::layout_changed() {
+    if (remember_) {
+        save_timer_.start();
+    }
+}
+
+void RegisterWindow::save_layout() {
+    save_timer_.stop();
+    const WindowMemory memory = layout_memory();
+    if (!remember_ || memory == saved_memory_) {
+        return;
+    }
+    saved_memory_ = memory;
+    remember_(memory);
+}
+
+void RegisterWindow::closeEvent(QCloseEvent* event) {
+    save_layout();
+    QWidget::closeEvent(event);
 }
 
 void RegisterWindow::update_progress(const QString& text) {
@@ -140,6 +231,7 @@ void RegisterWindow::show_snapshot() {
     folder_line_->setText(QStringLiteral("Φάκελος έργων της σχολής: ") + QDir::toNativeSeparators(register_.folder()));
     const auto snapshot = register_.snapshot();
     model_->set_snapshot(snapshot);
+    fit_columns();
     conflicts_->setRowCount(0);
     if (snapshot) {
         conflicts_->setRowCount(static_cast<int>(snapshot->conflicts.size()));

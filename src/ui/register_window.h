@@ -11,11 +11,15 @@
 // of a local one costs a watch per folder. A re-read of an unchanged folder only compares sizes
 // and times.
 
+#include "ui/window_memory.h"
+
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -37,10 +41,16 @@ public:
     RegisterWindow(SchoolRegister& school_register, std::function<void(const QString&)> open_project, QWidget* parent);
     ~RegisterWindow() override;
 
+    // The size and column widths the window was left with, and where to keep them when they
+    // change (a second after the last change, and when the window closes).
+    void remember_layout(const WindowMemory& memory, std::function<void(const WindowMemory&)> remember);
+    WindowMemory layout_memory() const;
+
     QLineEdit* search_field() const { return search_; }
     QTableView* table() const { return table_; }
     QTableWidget* conflicts_table() const { return conflicts_; }
     QTabWidget* tabs() const { return tabs_; }
+    QCheckBox* pending_only() const { return pending_only_; }
     QString progress_text() const;
     // The project file of a row as the list shows it (after search and sort).
     QString path_at(int row) const;
@@ -48,9 +58,17 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void show_snapshot();
+    // Every column as wide as its header and its content (Qt measures the first thousand rows),
+    // then the widths the user set.
+    void fit_columns();
+    void column_resized(int column, int old_width, int new_width);
+    void layout_changed();
+    void save_layout();
     void open_row(const QModelIndex& index);
     void update_progress(const QString& text);
 
@@ -64,6 +82,12 @@ private:
     QTableView* table_ = nullptr;
     QTableWidget* conflicts_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    QCheckBox* pending_only_ = nullptr;
+    WindowMemory memory_;
+    WindowMemory saved_memory_;
+    std::function<void(const WindowMemory&)> remember_;
+    QTimer save_timer_;
+    bool fitting_ = false;
 };
 
 } // namespace korvel::ui

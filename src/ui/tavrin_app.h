@@ -15,6 +15,7 @@
 #include "exporter/document_project.h"
 #include "helper/connected_job.h"
 #include "helper/kyvra_automation.h"
+#include "ui/window_memory.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -170,6 +171,10 @@ public:
     // Opens a project file as "Άνοιγμα έργου" does after its dialog; false (after an error box,
     // the window unchanged) when it cannot be opened.
     bool open_project_at(const QString& path);
+    // How a list window was left (its member `key` of the settings), and keeping a new one
+    // (tavrin_app_windows.cpp); a settings file that cannot be written loses only the size.
+    WindowMemory window_memory(const char* key) const;
+    void remember_window(const char* key, const WindowMemory& memory);
     // The practice window's double-booking messages (see PracticeWindowHost::booking_conflicts).
     std::vector<std::string> booking_conflicts(const std::vector<PracticeProgram>& programs, bool complete);
 

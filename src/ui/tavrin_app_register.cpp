@@ -59,6 +59,9 @@ void TavrinApp::open_register_window() {
     }
     register_window_ = new RegisterWindow(
         *register_, [this](const QString& path) { open_register_project(path); }, this);
+    register_window_->remember_layout(window_memory("register_window"), [this](const WindowMemory& memory) {
+        remember_window("register_window", memory);
+    });
     register_window_->show();
 }
 

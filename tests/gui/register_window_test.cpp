@@ -135,8 +135,9 @@ TEST_F(RegisterWindowTest, ListsSearchesAsTypedAndSortsByTheClickedColumn) {
     EXPECT_EQ(model->index(a, 2).data().toString(), QStringLiteral("111/2025 B"));
     EXPECT_EQ(model->index(a, 3).data().toString(), QStringLiteral("1 / 1"));
     EXPECT_EQ(model->index(a, 5).data().toString(), QStringLiteral("1,00"));
-    EXPECT_EQ(model->index(a, 6).data().toString(),
-              QStringLiteral("Θεωρητικά B: δεν έχει δημιουργηθεί; Πρακτικά B: δεν έχει δημιουργηθεί"));
+    EXPECT_EQ(model->index(a, 6).data().toString(), QStringLiteral("Θ B, Π B"));
+    EXPECT_EQ(model->index(a, 6).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Θεωρητικά B: δεν έχει δημιουργηθεί\nΠρακτικά B: δεν έχει δημιουργηθεί"));
     EXPECT_EQ(window->progress_text(), QStringLiteral("Έργα: 4 · συγκρούσεις: 1"));
 
     // Without accents or capitals, with a space: the surname and first name of one candidate.
