@@ -1,6 +1,6 @@
 // The helper window's construction and lifetime: the edition's title, the state a window starts
-// with, the connected job, the browser choice and closing. Its areas live in files of their own:
-// kyvra_helper_layout.cpp, kyvra_helper_credentials.cpp, kyvra_helper_files.cpp,
+// with, the connected job, the user guide, the browser choice and closing. Its areas live in files
+// of their own: kyvra_helper_layout.cpp, kyvra_helper_credentials.cpp, kyvra_helper_files.cpp,
 // kyvra_helper_run.cpp, kyvra_helper_prompts.cpp and kyvra_helper_completion.cpp.
 
 #include "ui/kyvra_helper_app.h"
@@ -12,6 +12,7 @@
 #include "ui/kyvra_helper_events.h"
 #include "ui/service_settings_dialog.h"
 #include "ui/user_dialogs.h"
+#include "ui/user_guide.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -65,6 +66,7 @@ KyvraHelperApp::KyvraHelperApp(QWidget* root, const helper::EditionConfig& editi
     load_stored_credentials();
     apply_connected_job();
     check_service_settings();
+    add_help_key(root_, [this] { show_user_guide(); });
 
     pump_ = new QTimer(this);
     pump_->setSingleShot(true);
@@ -182,6 +184,10 @@ void KyvraHelperApp::open_service_settings(const QString& problem) {
         append_log(QStringLiteral("Αποθηκεύτηκαν οι ρυθμίσεις υπηρεσιών."));
     });
     dialog->open();
+}
+
+void KyvraHelperApp::show_user_guide() {
+    open_user_guide(this, *dialogs_, open_url_);
 }
 
 void KyvraHelperApp::apply_connected_job() {

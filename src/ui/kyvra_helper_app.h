@@ -82,6 +82,8 @@ public:
     std::string chosen_browser() const;
     // Opens "Ρυθμίσεις υπηρεσιών" (window-modal, not waited for); `problem` is shown above the fields.
     void open_service_settings(const QString& problem = {});
+    // F1 and "Βοήθεια": the user guide's first page, through the window's URL opener.
+    void show_user_guide();
 
     // The newest PDF (by modification time) directly inside `folder` whose first bytes are
     // "%PDF-", as an absolute path; nothing when there is none or the folder cannot be listed.

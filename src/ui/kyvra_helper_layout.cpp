@@ -44,10 +44,19 @@ void KyvraHelperApp::build_layout() {
     heading->setObjectName(QStringLiteral("helper_heading"));
     heading->setFont(QFont(ui_font_family(), 16, QFont::Bold));
     grid->addWidget(heading, row, 0, 1, 2);
+    auto* top_buttons = new QHBoxLayout;
+    top_buttons->setContentsMargins(0, 0, 0, 0);
+    top_buttons->setSpacing(6);
     services_button_ = new QPushButton(QStringLiteral("Ρυθμίσεις υπηρεσιών…"), this);
     services_button_->setObjectName(QStringLiteral("service_settings"));
-    grid->addWidget(services_button_, row++, 2, Qt::AlignRight | Qt::AlignVCenter);
+    auto* help = new QPushButton(QStringLiteral("Βοήθεια"), this);
+    help->setObjectName(QStringLiteral("user_guide"));
+    help->setToolTip(QStringLiteral("Οδηγός χρήσης (F1)"));
+    top_buttons->addWidget(services_button_);
+    top_buttons->addWidget(help);
+    grid->addLayout(top_buttons, row++, 2, Qt::AlignRight | Qt::AlignVCenter);
     connect(services_button_, &QPushButton::clicked, this, [this] { open_service_settings(); });
+    connect(help, &QPushButton::clicked, this, &KyvraHelperApp::show_user_guide);
     gap(14);
 
     grid->addWidget(label(QStringLiteral("Αρχείο PDF")), row, 0);

@@ -48,6 +48,8 @@ MainToolbar::MainToolbar(QWidget* parent) : QFrame(parent) {
     second->addStretch(1);
     instructors = button(second, "edit_instructors", QStringLiteral("Ρύθμιση διδασκόντων"));
     school_settings = button(second, "edit_school_settings", QStringLiteral("Ρυθμίσεις σχολής"));
+    user_guide = button(second, "user_guide", QStringLiteral("Βοήθεια"));
+    user_guide->setToolTip(QStringLiteral("Οδηγός χρήσης (F1)"));
 }
 
 } // namespace korvel::ui

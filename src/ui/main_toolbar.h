@@ -29,6 +29,7 @@ public:
     QPushButton* focus_toggle = nullptr;
     QPushButton* instructors = nullptr;
     QPushButton* school_settings = nullptr;
+    QPushButton* user_guide = nullptr; // "Βοήθεια": the user guide, as F1
 };
 
 } // namespace korvel::ui

@@ -16,6 +16,7 @@
 #include "ui/school_register.h"
 #include "ui/scrollable_frame.h"
 #include "ui/tavrin_services.h"
+#include "ui/user_guide.h"
 #include "ui/user_dialogs.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ TavrinApp::TavrinApp(CategoryCatalogue catalogue, std::unique_ptr<UserDialogs> d
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { exit_theory_focus(); });
     escape_->setContext(Qt::WindowShortcut);
     escape_->setEnabled(false); // only focus mode listens: an Esc elsewhere goes on as usual
+    add_help_key(this, [this] { show_user_guide(); });
 
     if (QString::fromStdString(settings_.school.school_name).trimmed().isEmpty() && !school_prompt_done_) {
         school_prompt_done_ = true;
@@ -280,6 +282,7 @@ void TavrinApp::connect_actions() {
     connect(pane_focus_toggle_, &QPushButton::clicked, this, &TavrinApp::toggle_theory_focus);
     connect(toolbar_->school_settings, &QPushButton::clicked, this, &TavrinApp::edit_school_settings);
     connect(toolbar_->instructors, &QPushButton::clicked, this, &TavrinApp::edit_instructors);
+    connect(toolbar_->user_guide, &QPushButton::clicked, this, &TavrinApp::show_user_guide);
     connect(candidate_->source_pdf_button(), &QPushButton::clicked, this, &TavrinApp::open_saved_source_pdf);
 
     connect(toolbar_->export_excel, &QPushButton::clicked, documents_, &GeneratedDocuments::export_excel_action);

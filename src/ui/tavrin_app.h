@@ -100,6 +100,8 @@ public:
     void toggle_theory_focus();
     void exit_theory_focus();
     void open_saved_source_pdf();
+    // F1 and "Βοήθεια": the user guide's first page in the system's browser.
+    void show_user_guide();
 
     // --- programs and rows ---
     void set_theory_programs(std::vector<TheoryProgram> programs, int index = 0);

@@ -1,5 +1,5 @@
-// View states (help panel, focus mode, the pane divider), the DEE button, and the school and
-// instructor dialogs with the first-run prompt.
+// View states (help panel, focus mode, the pane divider), the DEE button, the user guide, and the
+// school and instructor dialogs with the first-run prompt.
 #include "storage/settings_store.h"
 #include "ui/candidate_panel.h"
 #include "ui/instructor_dialog.h"
@@ -12,6 +12,7 @@
 #include "ui/scrollable_frame.h"
 #include "ui/tavrin_app.h"
 #include "ui/user_dialogs.h"
+#include "ui/user_guide.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -146,6 +147,12 @@ void TavrinApp::open_saved_source_pdf() {
         dialogs_->error(this, title,
                         QStringLiteral("Δεν ήταν δυνατό να ανοίξει το PDF: ") +
                             QStringLiteral("δεν βρέθηκε εφαρμογή για το αρχείο."));
+    }
+}
+
+void TavrinApp::show_user_guide() {
+    if (open_user_guide(this, *dialogs_)) {
+        set_status(QStringLiteral("Ο οδηγός χρήσης άνοιξε στο πρόγραμμα περιήγησης."));
     }
 }
 
