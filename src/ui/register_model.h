@@ -2,7 +2,8 @@
 
 // The register's list as a table: one row per project file, sortable by any column (numbers,
 // dates and times by their value), filtered as the user types, accent- and case-insensitively,
-// over names, protocol numbers and file names.
+// over names, protocol numbers and file names. The rows of one candidate held by several files
+// say so by the surname.
 
 #include "ui/school_register.h"
 
@@ -46,6 +47,8 @@ public:
 private:
     std::shared_ptr<const RegisterSnapshot> snapshot_;
     std::vector<QString> search_; // folded names, protocol numbers and file name of each row
+    // Of each row: the duplicate (same_candidates) it belongs to, or -1.
+    std::vector<int> same_candidate_;
     // The lower-case text a text column sorts by, made for every row the first time the column is
     // sorted after a new picture: a sort of thousands of rows asks for it tens of thousands of times.
     mutable std::vector<std::vector<QString>> sort_text_;

@@ -1,9 +1,10 @@
 #pragma once
 
 // "Υποψήφιοι": every project file of the school's folder at a glance, with the double bookings
-// across them in "Συγκρούσεις". The list comes from the school register (school_register.h),
-// which reads the folder on its own thread: the window never waits for it and shows its progress
-// in a line of its own.
+// across them in "Συγκρούσεις", and under them what the check could not settle: a candidate held
+// by two files (a duplicate to resolve) and the files that could not be checked. The list comes from the school
+// register (school_register.h), which reads the folder on its own thread: the window never waits for it and shows its
+// progress in a line of its own.
 //
 // The register is read again whenever the window becomes active and when the lesson book saves a
 // project, not by watching the folder: the school's folder is often a shared folder, and network
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QModelIndex;
 class QSortFilterProxyModel;
 class QTabWidget;
@@ -28,6 +30,7 @@ namespace korvel::ui {
 
 class RegisterModel;
 class SchoolRegister;
+struct RegisterSnapshot;
 
 class RegisterWindow : public QWidget {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     QLineEdit* search_field() const { return search_; }
     QTableView* table() const { return table_; }
     QTableWidget* conflicts_table() const { return conflicts_; }
+    // Under "Συγκρούσεις": duplicates to resolve and files that could not be checked.
+    QListWidget* conflict_notes() const { return notes_; }
     QTabWidget* tabs() const { return tabs_; }
     QString progress_text() const;
     // The project file of a row as the list shows it (after search and sort).
@@ -51,6 +56,7 @@ protected:
 
 private:
     void show_snapshot();
+    void show_notes(const RegisterSnapshot* snapshot);
     void open_row(const QModelIndex& index);
     void update_progress(const QString& text);
 
@@ -63,6 +69,7 @@ private:
     QLineEdit* search_ = nullptr;
     QTableView* table_ = nullptr;
     QTableWidget* conflicts_ = nullptr;
+    QListWidget* notes_ = nullptr;
     QTabWidget* tabs_ = nullptr;
 };
 
