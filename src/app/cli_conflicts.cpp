@@ -1,12 +1,15 @@
 // korvel-cli conflicts FOLDER: every double booking across the project files under the folder
 // (an instructor or a vehicle in two candidates' practice lessons at overlapping times), one line
-// each: the pair, then the two files. Files that cannot be read are named on stderr. Exit status:
-// 0 when there is none, 1 when there are any, 2 when the folder cannot be listed or the command
-// line is wrong.
+// each: the pair, then the two files. On stderr: each file or entry that could not be read and so
+// was not checked ("Δεν διαβάστηκε και δεν ελέγχθηκε: PATH: REASON"), each candidate held by more
+// than one file ("Ίδιος υποψήφιος σε 2 αρχεία (κρατήστε ένα): NAME, PROTOCOL	PATH	PATH"), whose
+// files are one candidate to the check, then the count. Exit status: 0 when there is none, 1 when
+// there are any, 2 when the folder cannot be listed or the command line is wrong.
 
 #include "app/cli_register_scan.h"
 #include "app/cli_registry.h"
 #include "core/booking_conflicts.h"
+#include "storage/register_same_candidate.h"
 
 namespace {
 
@@ -19,17 +22,34 @@ int conflicts_command(const std::vector<std::string>& args) {
         return korvel::cli::EXIT_BAD_INPUT;
     }
     korvel::RegisterRefresh refresh = korvel::cli::refresh_register_folder(args[0]);
+    std::size_t unchecked = 0;
     for (const korvel::RegisterFile& file : refresh.files) {
         if (!file.error.empty()) {
+            ++unchecked;
             print_error("Δεν διαβάστηκε και δεν ελέγχθηκε: " + file.path + ": " + file.error);
         }
     }
-    const korvel::BookingIndex index(korvel::take_register_bookings(refresh.files));
+    const std::vector<korvel::SameCandidateFiles> same =
+        korvel::same_candidate_files(refresh.files, korvel::register_identities(refresh.files));
+    for (const korvel::SameCandidateFiles& group : same) {
+        std::string line = group.text;
+        for (const std::size_t i : group.files) {
+            line += "\t" + refresh.files[i].path;
+        }
+        print_error(line);
+    }
+    const korvel::SameCandidateSources sources = korvel::same_candidate_sources(refresh.files, same);
+    const korvel::BookingIndex index(korvel::take_register_bookings(refresh.files), sources);
     const std::vector<korvel::BookingConflict> conflicts = index.all_conflicts();
     for (const korvel::BookingConflict& conflict : conflicts) {
         print_line(korvel::conflict_pair_text(conflict) + "\t" + conflict.own->source + "\t" + conflict.other->source);
     }
     if (conflicts.empty()) {
+        if (unchecked > 0) {
+            // "None" holds only for what was read.
+            print_error("Καμία διπλή κράτηση στα αρχεία που ελέγχθηκαν· " + std::to_string(unchecked) +
+                        (unchecked == 1 ? " δεν ελέγχθηκε." : " δεν ελέγχθηκαν."));
+        }
         return korvel::cli::EXIT_DONE;
     }
     print_error("Βρέθηκαν " + std::to_string(conflicts.size()) +

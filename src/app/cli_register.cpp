@@ -1,7 +1,10 @@
 // korvel-cli register FOLDER [--json]: every project file under the folder, one line each (JSON
 // lines with --json), from the register's index in the data folder, which is brought up to date
-// first. A file that cannot be read is listed with its reason. Exit status: 0 when listed, 2 when
-// the folder cannot be listed or the command line is wrong.
+// first. A file that cannot be read is listed with its reason, and so is a subfolder that cannot
+// be entered or an entry named like a project file that is no file (a dangling link, a FIFO, a
+// device): "PATH	Δεν διαβάστηκε: REASON" (JSON: path, folder, error). An index that cannot be
+// kept is said once on stderr and the files are listed from themselves. Exit status: 0 when
+// listed, 2 when the folder cannot be listed or the command line is wrong.
 
 #include "app/cli_register_scan.h"
 #include "app/cli_registry.h"
@@ -35,7 +38,9 @@ Json json_line(const RegisterFile& file) {
     Json line = Json::object();
     line["path"] = file.path;
     line["folder"] = folder_of(file);
-    line["modified"] = modified_text(file);
+    if (!file.unreadable_entry) {
+        line["modified"] = modified_text(file);
+    }
     if (!file.error.empty()) {
         line["error"] = file.error;
         return line;

@@ -12,6 +12,10 @@ RegisterRefresh refresh_register_folder(const std::string& folder) {
     if (!refresh.folder_error.empty()) {
         throw InputError(refresh.folder_error);
     }
+    if (!refresh.index_error.empty()) {
+        // The listing is whole without the index; the user learns once that it was not kept.
+        print_error(refresh.index_error);
+    }
     return refresh;
 }
 

@@ -9,7 +9,8 @@
 
 namespace korvel::cli {
 
-// Throws InputError when the folder cannot be listed.
+// Throws InputError when the folder cannot be listed. An index that could not be kept is said on
+// stderr, once; the files are listed all the same.
 RegisterRefresh refresh_register_folder(const std::string& folder);
 
 } // namespace korvel::cli

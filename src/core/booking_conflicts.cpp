@@ -8,6 +8,8 @@
 #include <QDate>
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 
 namespace korvel {
 
@@ -33,14 +35,38 @@ std::string shared_text(const BookingConflict& conflict) {
     return text;
 }
 
+// ", γραμμένο εκεί ως «…»" for what the other lesson spells otherwise; empty when it spells both
+// as the row does.
+std::string other_spellings(const BookingConflict& conflict) {
+    std::vector<std::string> spelled;
+    if (conflict.instructor && conflict.other->instructor != conflict.own->instructor) {
+        spelled.push_back("«" + conflict.other->instructor + "»");
+    }
+    if (conflict.vehicle && conflict.other->vehicle != conflict.own->vehicle) {
+        spelled.push_back("«" + conflict.other->vehicle + "»");
+    }
+    if (spelled.empty()) {
+        return {};
+    }
+    return spelled.size() == 1 ? ", γραμμένο εκεί ως " + spelled[0]
+                               : ", γραμμένα εκεί ως " + spelled[0] + " και " + spelled[1];
+}
+
+// What makes two lessons of a candidate's copies one lesson to the checks: a clash with it is
+// listed once, however many of the candidate's files hold it.
+std::string lesson_key(std::size_t candidate, const Booking& booking) {
+    return std::to_string(candidate) + '\x1f' + std::to_string(booking.day) + '\x1f' + std::to_string(booking.start) +
+           '\x1f' + std::to_string(booking.end) + '\x1f' + booking.instructor_key + '\x1f' + booking.vehicle_key;
+}
+
 } // namespace
 
 std::string instructor_key(std::string_view instructor) {
-    return case_fold_key(instructor);
+    return fold_text(instructor);
 }
 
 std::string vehicle_key(std::string_view vehicle) {
-    return case_fold_key(vehicle);
+    return code_key(vehicle);
 }
 
 std::string candidate_name(const Student& student, std::string_view fallback) {
@@ -127,15 +153,35 @@ std::vector<BookingBlock> blocks_by_source(std::vector<Booking> bookings) {
 
 } // namespace
 
-BookingIndex::BookingIndex(std::vector<Booking> bookings) : BookingIndex(blocks_by_source(std::move(bookings))) {}
+BookingIndex::BookingIndex(std::vector<Booking> bookings, const SameCandidateSources& same_candidates)
+    : BookingIndex(blocks_by_source(std::move(bookings)), same_candidates) {}
 
-BookingIndex::BookingIndex(std::vector<BookingBlock> blocks) {
+BookingIndex::BookingIndex(std::vector<BookingBlock> blocks, const SameCandidateSources& same_candidates) {
+    std::unordered_map<std::string_view, std::size_t> group_of_source;
+    for (std::size_t group = 0; group < same_candidates.size(); ++group) {
+        for (const std::string& source : same_candidates[group]) {
+            group_of_source.emplace(source, group);
+        }
+    }
+    // Each group's candidate number: the number of its first block.
+    std::vector<std::size_t> candidate_of_group(same_candidates.size(), SIZE_MAX);
     blocks_.reserve(blocks.size());
     for (BookingBlock& block : blocks) {
         if (block && !block->empty()) {
+            std::size_t candidate = blocks_.size();
+            if (const auto group = group_of_source.find(block->front().source); group != group_of_source.end()) {
+                std::size_t& first = candidate_of_group[group->second];
+                if (first == SIZE_MAX) {
+                    first = candidate;
+                } else {
+                    candidate = first;
+                    in_several_files_[candidate] = true;
+                }
+            }
+            in_several_files_.push_back(false);
             size_ += block->size();
             for (const Booking& booking : *block) {
-                by_day_[booking.day].push_back({&booking, blocks_.size()});
+                by_day_[booking.day].push_back({&booking, candidate});
             }
             blocks_.push_back(std::move(block));
         }
@@ -148,21 +194,32 @@ BookingIndex::BookingIndex(std::vector<BookingBlock> blocks) {
 
 std::vector<BookingConflict> BookingIndex::conflicts_of(const std::vector<Booking>& own,
                                                         std::string_view own_source) const {
+    return conflicts_of(own, std::vector<std::string>{std::string(own_source)});
+}
+
+std::vector<BookingConflict> BookingIndex::conflicts_of(const std::vector<Booking>& own,
+                                                        const std::vector<std::string>& own_sources) const {
     std::vector<BookingConflict> found;
     for (const Booking& mine : own) {
         const auto day = by_day_.find(mine.day);
         if (day == by_day_.end()) {
             continue;
         }
+        std::unordered_set<std::string> listed; // the other candidates' copied lessons met so far
         for (const Entry& indexed : day->second) {
             const Booking& other = *indexed.booking;
             if (other.start >= mine.end) {
                 break; // the rest start later still
             }
             BookingConflict conflict{&mine, &other};
-            if (other.source != own_source && bookings_clash(mine, other, &conflict.instructor, &conflict.vehicle)) {
-                found.push_back(conflict);
+            if (std::find(own_sources.begin(), own_sources.end(), other.source) != own_sources.end() ||
+                !bookings_clash(mine, other, &conflict.instructor, &conflict.vehicle)) {
+                continue;
             }
+            if (in_several_files_[indexed.candidate] && !listed.insert(lesson_key(indexed.candidate, other)).second) {
+                continue;
+            }
+            found.push_back(conflict);
         }
     }
     return found;
@@ -176,6 +233,7 @@ std::vector<BookingConflict> BookingIndex::all_conflicts() const {
     }
     std::sort(days.begin(), days.end());
     std::vector<BookingConflict> found;
+    std::unordered_set<std::string> listed; // pairs with a copied lesson met so far
     for (const qint64 day : days) {
         const std::vector<Entry>& list = by_day_.at(day);
         for (std::size_t a = 0; a < list.size(); ++a) {
@@ -186,10 +244,21 @@ std::vector<BookingConflict> BookingIndex::all_conflicts() const {
                     break;
                 }
                 BookingConflict conflict{&first, &second};
-                if (list[a].block != list[b].block &&
-                    bookings_clash(first, second, &conflict.instructor, &conflict.vehicle)) {
-                    found.push_back(conflict);
+                if (list[a].candidate == list[b].candidate ||
+                    !bookings_clash(first, second, &conflict.instructor, &conflict.vehicle)) {
+                    continue;
                 }
+                if (in_several_files_[list[a].candidate] || in_several_files_[list[b].candidate]) {
+                    std::string x = lesson_key(list[a].candidate, first);
+                    std::string y = lesson_key(list[b].candidate, second);
+                    if (y < x) {
+                        std::swap(x, y);
+                    }
+                    if (!listed.insert(x + '\x1e' + y).second) {
+                        continue;
+                    }
+                }
+                found.push_back(conflict);
             }
         }
     }
@@ -201,7 +270,12 @@ std::string conflict_message(const BookingConflict& conflict) {
     const Booking& other = *conflict.other;
     return (own.label.empty() ? std::string("Πρακτικά") : own.label) + " / γραμμή " + std::to_string(own.row) +
            ": διπλή κράτηση την " + day_text(own) + " " + times(own) + ": " + shared_text(conflict) +
-           " είναι ήδη στο πρακτικό του/της υποψηφίου/ας " + other.candidate + " (" + times(other) + ").";
+           " είναι ήδη στο πρακτικό του/της υποψηφίου/ας " + other.candidate + " (" + times(other) + ")" +
+           other_spellings(conflict) + ".";
+}
+
+std::string both_spellings(const std::string& first, const std::string& second) {
+    return first == second ? "«" + first + "»" : "«" + first + "» / «" + second + "»";
 }
 
 std::string conflict_pair_text(const BookingConflict& conflict) {
@@ -209,10 +283,10 @@ std::string conflict_pair_text(const BookingConflict& conflict) {
     const Booking& b = *conflict.other;
     std::string shared;
     if (conflict.instructor) {
-        shared = "κοινός εκπαιδευτής «" + a.instructor + "»";
+        shared = "κοινός εκπαιδευτής " + both_spellings(a.instructor, b.instructor);
     }
     if (conflict.vehicle) {
-        shared += (shared.empty() ? "" : ", ") + std::string("κοινό όχημα «") + a.vehicle + "»";
+        shared += (shared.empty() ? "" : ", ") + std::string("κοινό όχημα ") + both_spellings(a.vehicle, b.vehicle);
     }
     return day_text(a) + ": " + a.candidate + " " + times(a) + " και " + b.candidate + " " + times(b) + " — " + shared;
 }

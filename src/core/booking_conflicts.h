@@ -2,7 +2,8 @@
 
 // Double bookings across candidates: a practice lesson whose instructor or vehicle is already
 // in another candidate's practice lesson at an overlapping time. Theory lessons are group
-// lessons and are never compared.
+// lessons and are never compared. One instructor is one however typed (names compare as the
+// register's search folds them), and so is one vehicle (plates compare by code_key).
 //
 // The practice window runs the check after every edit against every other project of the
 // school, so the other candidates' lessons are indexed by day once and each edit only looks up
@@ -33,7 +34,8 @@ struct Booking {
     int end = 0;
     std::string instructor; // trimmed, as typed
     std::string vehicle;
-    std::string instructor_key; // case_fold_key of the above; empty never matches
+    // The comparison keys: fold_text of the instructor, code_key of the vehicle; empty never matches.
+    std::string instructor_key;
     std::string vehicle_key;
     // Its program's protocol and requested category ("Β"), trimmed, for the school's week.
     std::string protocol_number;
@@ -73,23 +75,31 @@ bool bookings_clash(const Booking& a, const Booking& b, bool* instructor, bool* 
 // refresh.
 using BookingBlock = std::shared_ptr<const std::vector<Booking>>;
 
+// Sources that hold one candidate (same_candidate.h), a list of sources each.
+using SameCandidateSources = std::vector<std::vector<std::string>>;
+
 class BookingIndex {
 public:
     BookingIndex() = default;
-    // The bookings in blocks by source, in the order the sources first appear.
-    explicit BookingIndex(std::vector<Booking> bookings);
-    explicit BookingIndex(std::vector<BookingBlock> blocks);
+    // The bookings in blocks by source, in the order the sources first appear. The lessons of
+    // sources that hold one candidate are never compared with each other.
+    explicit BookingIndex(std::vector<Booking> bookings, const SameCandidateSources& same_candidates = {});
+    explicit BookingIndex(std::vector<BookingBlock> blocks, const SameCandidateSources& same_candidates = {});
 
     // The indexed bookings, a block per source file (never an empty block).
     const std::vector<BookingBlock>& blocks() const { return blocks_; }
     std::size_t size() const { return size_; }
 
     // The clashes of `own` (the open project's lessons) with every indexed lesson that does not
-    // come from `own_source`, in the order of `own`, then of the other lesson's start.
+    // come from `own_sources` (its own file and any other file of the same candidate), in the
+    // order of `own`, then of the other lesson's start. A lesson that a candidate's two files
+    // both hold clashes once.
+    std::vector<BookingConflict> conflicts_of(const std::vector<Booking>& own,
+                                              const std::vector<std::string>& own_sources) const;
     std::vector<BookingConflict> conflicts_of(const std::vector<Booking>& own, std::string_view own_source) const;
 
-    // Every clashing pair of indexed lessons from two different project files, each pair once,
-    // by day, then start.
+    // Every clashing pair of indexed lessons of two different candidates, each pair once (a
+    // lesson that a candidate's two files both hold too), by day, then start.
     std::vector<BookingConflict> all_conflicts() const;
 
 private:
@@ -97,15 +107,22 @@ private:
     std::size_t size_ = 0;
     struct Entry {
         const Booking* booking;
-        std::size_t block; // lessons of one block never clash with each other: compared as numbers
+        // The block's candidate: the number of the first block of its candidate. Lessons of one
+        // candidate never clash with each other: compared as numbers.
+        std::size_t candidate;
     };
     // Each day's bookings, sorted by start (ties in the order they were given).
     std::unordered_map<qint64, std::vector<Entry>> by_day_;
+    // By candidate number: true when more than one block holds the candidate.
+    std::vector<bool> in_several_files_;
 };
 
-// The practice window's message for a clash of one of its rows.
+// The practice window's message for a clash of one of its rows. Where the other lesson spells
+// the instructor or the vehicle otherwise, its spelling follows.
 std::string conflict_message(const BookingConflict& conflict);
 // One line of the register's list of clashes.
 std::string conflict_pair_text(const BookingConflict& conflict);
+// "«ΙΡΧ-1234»", or "«ΙΡΧ-1234» / «IPX 1234»" when the two lessons spell it otherwise.
+std::string both_spellings(const std::string& first, const std::string& second);
 
 } // namespace korvel

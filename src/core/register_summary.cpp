@@ -66,6 +66,8 @@ RegisterSummary summarize_project(const Project& project) {
     RegisterSummary summary;
     summary.last_name = project.student.last_name;
     summary.first_name = project.student.first_name;
+    summary.afm = project.student.afm;
+    summary.identity_document = project.student.identity_document;
     // The programs are what the lesson book shows; an older file without them has its protocol
     // only in the student record.
     for (const TheoryProgram& program : project.theory_programs) {
@@ -102,6 +104,15 @@ RegisterSummary summarize_project(const Project& project) {
     }
     summary.practice_hours = practice_lessons_hours(practice);
     return summary;
+}
+
+CandidateIdentity summary_identity(const RegisterSummary& summary) {
+    std::vector<std::string> numbers;
+    numbers.reserve(summary.protocols.size());
+    for (const RegisterProtocol& protocol : summary.protocols) {
+        numbers.push_back(protocol.protocol_number);
+    }
+    return candidate_identity(summary.afm, summary.identity_document, numbers);
 }
 
 RegisterFileContent read_register_content(const FileBytes& file, std::string_view path,

@@ -8,6 +8,7 @@
 #include "core/booking_conflicts.h"
 #include "core/json_file.h"
 #include "core/records.h"
+#include "core/same_candidate.h"
 
 #include <functional>
 #include <string>
@@ -41,6 +42,9 @@ struct RegisterSummary {
     std::string last_theory_date; // dd/MM/yyyy of the latest readable theory date, or empty
     double practice_hours = 0;    // teaching hours of the practice lessons whose times read
     std::vector<RegisterDeclaration> declarations;
+    // The papers that tell one candidate in two files (same_candidate.h), as typed.
+    std::string afm;
+    std::string identity_document;
 
     // "111/2024 Β | 222/2024 Α1"
     std::string protocols_text() const;
@@ -51,6 +55,9 @@ struct RegisterSummary {
 
 // Everything but the declarations.
 RegisterSummary summarize_project(const Project& project);
+
+// The candidate of the summary's file: its papers and protocol numbers.
+CandidateIdentity summary_identity(const RegisterSummary& summary);
 
 // What the register keeps of one project file: the summary, the practice lessons and the theory
 // lessons (for the school's week), or the Greek reason it could not be read (the project

@@ -1,9 +1,9 @@
 #include "core/text_fold.h"
 
-#include "core/text_trim.h"
-
 #include <QList>
 #include <QString>
+
+#include <string_view>
 
 namespace korvel {
 
@@ -12,6 +12,11 @@ namespace {
 QString to_qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The Latin capitals that plates are typed with in place of the Greek ones, letter for letter.
+constexpr std::u16string_view LATIN_LOOK_ALIKES = u"ABEZHIKMNOPTXY";
+constexpr std::u16string_view GREEK_LETTERS = u"ΑΒΕΖΗΙΚΜΝΟΡΤΧΥ";
+static_assert(LATIN_LOOK_ALIKES.size() == GREEK_LETTERS.size());
 
 } // namespace
 
@@ -28,12 +33,19 @@ std::string fold_text(std::string_view text) {
     return kept.toUpper().simplified().toStdString();
 }
 
-std::string case_fold_key(std::string_view text) {
-    const std::string_view trimmed_text = trim_view(text);
-    if (trimmed_text.empty()) {
-        return {};
+std::string code_key(std::string_view text) {
+    const QString folded = QString::fromStdString(fold_text(text));
+    QString key;
+    key.reserve(folded.size());
+    for (const QChar c : folded) {
+        // U+2212 MINUS SIGN is a mathematical symbol, not a dash, but is typed as one.
+        if (c.isSpace() || c.category() == QChar::Punctuation_Dash || c == QChar(0x2212)) {
+            continue;
+        }
+        const std::size_t twin = LATIN_LOOK_ALIKES.find(c.unicode());
+        key.append(twin == std::u16string_view::npos ? c : QChar(GREEK_LETTERS[twin]));
     }
-    return to_qstring(trimmed_text).toCaseFolded().toStdString();
+    return key.toStdString();
 }
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "storage/register_index.h"
 
+#include "core/system_error_text.h"
 #include "core/utf8_path.h"
 #include "storage/data_folder.h"
 #include "storage/register_codec.h"
@@ -11,17 +12,19 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
-#include <exception>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
-
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
 #include <sys/stat.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace korvel {
@@ -32,7 +35,7 @@ namespace {
 
 // The rows of one file, as the database holds them.
 constexpr const char* CREATE_SCHEMA = R"sql(
-CREATE TABLE files (
+CREATE TABLE IF NOT EXISTS files (
     path TEXT PRIMARY KEY NOT NULL,
     size INTEGER NOT NULL,
     modified_ns INTEGER NOT NULL,
@@ -47,105 +50,28 @@ CREATE TABLE files (
     practice_hours REAL NOT NULL,
     declarations TEXT NOT NULL,
     lessons TEXT NOT NULL,
-    theory_lessons TEXT NOT NULL
+    theory_lessons TEXT NOT NULL,
+    afm TEXT NOT NULL,
+    identity_document TEXT NOT NULL
 ) WITHOUT ROWID;
 )sql";
 
 constexpr const char* SELECT_ALL = "SELECT path, size, modified_ns, sha256, error, last_name, first_name, protocols, "
                                    "theory_dated, theory_required, last_theory_date, practice_hours, declarations, "
-                                   "lessons, theory_lessons FROM files";
+                                   "lessons, theory_lessons, afm, identity_document FROM files";
 constexpr const char* UPSERT =
     "INSERT OR REPLACE INTO files (path, size, modified_ns, sha256, error, last_name, first_name, protocols, "
-    "theory_dated, theory_required, last_theory_date, practice_hours, declarations, lessons, theory_lessons) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)";
+    "theory_dated, theory_required, last_theory_date, practice_hours, declarations, lessons, theory_lessons, afm, "
+    "identity_document) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 constexpr const char* DELETE_ONE = "DELETE FROM files WHERE path = ?1";
 
-// Writes are committed in batches, so that a refresh cut short keeps most of what it read.
+// Rows are written in batches of this many, each batch in a short transaction of its own: a
+// refresh cut short keeps most of what it read, and another process waiting to write waits for
+// one batch, never for the reading of files.
 constexpr std::size_t BATCH = 256;
 
-struct Seen {
-    std::string path;
-    std::int64_t size = 0;
-    std::int64_t modified_ns = 0;
-};
-
-bool is_project_file(const fs::path& path) {
-    const std::string name = path.filename().string();
-    constexpr std::string_view suffix = ".dee.json";
-    if (name.size() <= suffix.size()) {
-        return false;
-    }
-    std::string tail = name.substr(name.size() - suffix.size());
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == suffix;
-}
-
-// Paths are kept with forward slashes on every system, as Qt writes them: the open project's own
-// path (QFileInfo) must meet its row.
-std::string utf8_path(const fs::path& path) {
-    const std::u8string text = path.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// A regular file's size and time; none for anything else or a file that vanished meanwhile.
-std::optional<Seen> examine(const fs::directory_entry& entry) {
-    Seen file;
-    file.path = utf8_path(entry.path());
-#ifdef _WIN32
-    const auto to_unix_ns = [](fs::file_time_type time) {
-        const auto system = std::chrono::file_clock::to_sys(time);
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
-    };
-    // Windows has no stat with nanoseconds; std::filesystem asks the system for each value.
-    std::error_code error;
-    if (!entry.is_regular_file(error)) {
-        return std::nullopt;
-    }
-    file.size = static_cast<std::int64_t>(entry.file_size(error));
-    if (!error) {
-        file.modified_ns = to_unix_ns(entry.last_write_time(error));
-    }
-    if (error) {
-        return std::nullopt;
-    }
-#else
-    // One stat for type, size and time: a re-open of a large folder is mostly this call.
-    struct stat status {};
-    if (::stat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    file.size = static_cast<std::int64_t>(status.st_size);
-    file.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-#endif
-    return file;
-}
-
-// Every project file under the folder with its size and time. Subfolders that cannot be entered
-// are passed over; links to folders are not followed (a link back up would never end).
-std::vector<Seen> list_project_files(const fs::path& root, const std::atomic<bool>* cancel) {
-    std::vector<Seen> seen;
-    std::error_code error;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
-    const fs::recursive_directory_iterator end;
-    while (!error && it != end) {
-        if (cancel != nullptr && cancel->load()) {
-            break;
-        }
-        const fs::directory_entry& entry = *it;
-        if (is_project_file(entry.path())) {
-            if (std::optional<Seen> file = examine(entry)) {
-                seen.push_back(std::move(*file));
-            }
-        }
-        it.increment(error);
-        if (error) {
-            // One entry that vanished or cannot be read does not end the walk.
-            error.clear();
-        }
-    }
-    return seen;
-}
+// A busy database is tried again this many times, each after SQLite's own wait.
+constexpr int BUSY_ATTEMPTS = 3;
 
 std::string sha256_hex(const std::string& bytes) {
     return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
@@ -155,47 +81,51 @@ std::string sha256_hex(const std::string& bytes) {
         .toStdString();
 }
 
-// A database that opens, answers and is of this schema version; false when it must be built again.
-bool usable(SqliteDatabase& db) {
-    try {
-        const int version = db.user_version();
-        if (version == REGISTER_SCHEMA_VERSION) {
-            db.prepare("SELECT path FROM files LIMIT 1").step();
-            return true;
-        }
-        return false;
-    } catch (const SqliteError&) {
-        return false;
-    }
+std::string index_note(const QString& database_path, const std::string& reason) {
+    return "Το ευρετήριο των έργων δεν κρατήθηκε (" + QDir::toNativeSeparators(database_path).toStdString() + ": " +
+           reason + "): τα έργα διαβάστηκαν απευθείας από τα αρχεία.";
 }
 
-void remove_database(const QString& path) {
+// Removes the database and its write-ahead files; the first failure other than "not there".
+std::error_code remove_database(const QString& path) {
+    std::error_code first;
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile::remove(path + suffix);
-    }
-}
-
-// Opens the database, building it again when it is missing, damaged or of another version.
-SqliteDatabase open_index(const QString& path, bool* rebuilt) {
-    {
-        SqliteDatabase existing;
-        if (QFile::exists(path)) {
-            try {
-                existing.open(path);
-                if (usable(existing)) {
-                    return existing;
-                }
-            } catch (const SqliteError&) {
-            }
+        std::error_code error;
+        if (!fs::remove(path_of_utf8(QString(path + suffix).toStdString()), error) && error && !first) {
+            first = error;
         }
     }
-    *rebuilt = true;
-    remove_database(path);
-    SqliteDatabase db;
-    db.open(path);
-    db.execute(CREATE_SCHEMA);
-    db.set_user_version(REGISTER_SCHEMA_VERSION);
-    return db;
+    return first;
+}
+
+// Creates the database's file when it is not there. SQLite would create it too, but when it
+// cannot, it retries read-only and reports that attempt's error ("no such file" for a folder that
+// cannot be written): made here, the user reads the system's true reason.
+std::error_code create_if_missing(const QString& path) {
+    const fs::path file = path_of_utf8(path.toStdString());
+#ifdef _WIN32
+    const int fd = ::_wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return {errno, std::generic_category()};
+    }
+    ::_close(fd);
+#else
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        return {errno, std::generic_category()};
+    }
+    ::close(fd);
+#endif
+    return {};
+}
+
+// The database has this schema version's table.
+bool current_schema(SqliteDatabase& db) {
+    if (db.user_version() != REGISTER_SCHEMA_VERSION) {
+        return false;
+    }
+    SqliteStatement table = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'files'");
+    return table.step();
 }
 
 RegisterFile row_file(SqliteStatement& row) {
@@ -215,6 +145,8 @@ RegisterFile row_file(SqliteStatement& row) {
     file.summary.declarations = decode_declarations(row.text(12));
     file.bookings_text = row.text(13);
     file.theory_text = row.text(14);
+    file.summary.afm = row.text(15);
+    file.summary.identity_document = row.text(16);
     return file;
 }
 
@@ -235,8 +167,139 @@ void write_row(SqliteStatement& upsert, const RegisterFile& file) {
     upsert.bind(13, encode_declarations(file.summary.declarations));
     upsert.bind(14, file.bookings_text);
     upsert.bind(15, file.theory_text);
+    upsert.bind(16, file.summary.afm);
+    upsert.bind(17, file.summary.identity_document);
     upsert.step();
 }
+
+// The index as one refresh keeps it. The first failure ends its use for the refresh, whose files
+// are then read without it; the failure's reason is kept for the refresh's one note.
+class KeptIndex {
+public:
+    explicit KeptIndex(QString path) : path_(std::move(path)) {}
+
+    // Opens the database, building it when it is missing, damaged or of another version, and
+    // gives its rows; none when it cannot be used.
+    std::map<std::string, RegisterFile> open(bool* rebuilt) {
+        for (int attempt = 0;; ++attempt) {
+            if (std::string reason = make_file(); !reason.empty()) {
+                failure_ = std::move(reason);
+                return {};
+            }
+            try {
+                open_once(rebuilt);
+                return read_rows();
+            } catch (const SqliteError& error) {
+                db_.reset();
+                if (error.damaged() && attempt == 0) {
+                    // The files are the truth: the damaged cache goes and is built once more.
+                    if (const std::error_code removed = remove_database(path_)) {
+                        failure_ = system_error_text(removed);
+                        return {};
+                    }
+                    *rebuilt = true;
+                    continue;
+                }
+                if (error.busy() && attempt < BUSY_ATTEMPTS) {
+                    continue;
+                }
+                failure_ = error.reason();
+                return {};
+            }
+        }
+    }
+
+    bool usable() const { return db_.has_value(); }
+    const std::string& failure() const { return failure_; }
+
+    // Runs `work` on the database in one write transaction.
+    template <typename Work>
+    void write(Work&& work) {
+        if (!db_) {
+            return;
+        }
+        try {
+            db_->execute("BEGIN IMMEDIATE");
+            try {
+                work(*db_);
+                db_->execute("COMMIT");
+            } catch (const SqliteError&) {
+                rollback();
+                throw;
+            }
+        } catch (const SqliteError& error) {
+            db_.reset();
+            if (error.damaged()) {
+                remove_database(path_); // built again by the next refresh
+            }
+            failure_ = error.reason();
+        }
+    }
+
+    // Moves the write-ahead log into the database; a cache loses nothing when it cannot.
+    void checkpoint() {
+        if (db_) {
+            try {
+                db_->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+            } catch (const SqliteError&) {
+            }
+        }
+    }
+
+private:
+    // The system's reason the file could not be made; empty when it is there.
+    std::string make_file() {
+        const std::error_code error = create_if_missing(path_);
+        return error ? system_error_text(error) : std::string();
+    }
+
+    void open_once(bool* rebuilt) {
+        db_.emplace();
+        db_->open(path_);
+        if (current_schema(*db_)) {
+            return;
+        }
+        // Built in one write transaction, asked again under its lock: another process opening
+        // the register at the same moment builds it once, and neither deletes what the other
+        // has just made.
+        db_->execute("BEGIN IMMEDIATE");
+        try {
+            if (!current_schema(*db_)) {
+                db_->execute("DROP TABLE IF EXISTS files");
+                db_->execute(CREATE_SCHEMA);
+                db_->set_user_version(REGISTER_SCHEMA_VERSION);
+                *rebuilt = true;
+            }
+            db_->execute("COMMIT");
+        } catch (const SqliteError&) {
+            rollback();
+            throw;
+        }
+    }
+
+    std::map<std::string, RegisterFile> read_rows() {
+        std::map<std::string, RegisterFile> rows;
+        SqliteStatement select = db_->prepare(SELECT_ALL);
+        while (select.step()) {
+            RegisterFile file = row_file(select);
+            std::string key = file.path;
+            rows.emplace(std::move(key), std::move(file));
+        }
+        return rows;
+    }
+
+    void rollback() {
+        try {
+            db_->execute("ROLLBACK");
+        } catch (const SqliteError&) {
+            // Nothing was begun, or SQLite rolled back already.
+        }
+    }
+
+    QString path_;
+    std::optional<SqliteDatabase> db_;
+    std::string failure_;
+};
 
 // Reads the file's bytes and hash, and its content unless the bytes hash to `known_sha256` (the
 // row's content is kept then). True when they did.
@@ -259,12 +322,10 @@ void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<st
                 const RegisterReader& reader, const std::atomic<bool>* cancel,
                 const std::function<void(RegisterFile&, bool changed)>& done) {
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
     std::mutex finished;
     auto work = [&] {
         for (;;) {
-            if ((cancel != nullptr && cancel->load()) || failed.load()) {
+            if (cancel != nullptr && cancel->load()) {
                 return;
             }
             const std::size_t i = next.fetch_add(1);
@@ -275,14 +336,7 @@ void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<st
             const auto known = known_hash.find(file.path);
             const bool same_bytes = read_file(file, known == known_hash.end() ? std::string() : known->second, reader);
             const std::lock_guard lock(finished);
-            try {
-                done(file, !same_bytes);
-            } catch (...) {
-                // A database failure ends every thread; it is raised again on the calling one.
-                failure = std::current_exception();
-                failed = true;
-                return;
-            }
+            done(file, !same_bytes);
         }
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -294,42 +348,36 @@ void read_files(std::vector<RegisterFile*>& targets, const std::unordered_map<st
     for (std::thread& thread : pool) {
         thread.join();
     }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+}
+
+RegisterFile unreadable_file(const UnreadableEntry& entry) {
+    RegisterFile file;
+    file.path = entry.path;
+    file.error = entry.reason;
+    file.unreadable_entry = true;
+    return file;
 }
 
 RegisterRefresh refresh_once(const QString& folder, const QString& database_path, const RegisterReader& reader,
                              const RegisterProgress& progress, const std::atomic<bool>* cancel) {
     RegisterRefresh result;
-    const fs::path root = path_of_utf8(QDir(folder).absolutePath().toStdString());
-    std::error_code error;
-    if (!fs::is_directory(root, error)) {
-        result.folder_error = "Ο φάκελος έργων δεν βρέθηκε: " + QDir::toNativeSeparators(folder).toStdString();
+    const ProjectFolderWalk walk = walk_project_folder(folder, cancel);
+    if (!walk.folder_error.empty()) {
+        result.folder_error = walk.folder_error;
         return result;
     }
-
-    SqliteDatabase db = open_index(database_path, &result.rebuilt);
-    std::map<std::string, RegisterFile> rows;
-    {
-        SqliteStatement select = db.prepare(SELECT_ALL);
-        while (select.step()) {
-            RegisterFile file = row_file(select);
-            std::string key = file.path;
-            rows.emplace(std::move(key), std::move(file));
-        }
-    }
-
-    const std::vector<Seen> seen = list_project_files(root, cancel);
-    if (cancel != nullptr && cancel->load()) {
+    if (walk.cancelled) {
         result.cancelled = true;
         return result;
     }
 
+    KeptIndex index(database_path);
+    std::map<std::string, RegisterFile> rows = index.open(&result.rebuilt);
+
     std::map<std::string, RegisterFile> current;
     std::vector<std::string> to_read;
     std::unordered_map<std::string, std::string> known_hash;
-    for (const Seen& file : seen) {
+    for (const FoundProjectFile& file : walk.files) {
         const auto known = rows.find(file.path);
         if (known != rows.end() && known->second.size == file.size && known->second.modified_ns == file.modified_ns) {
             current.emplace(file.path, std::move(known->second));
@@ -353,51 +401,72 @@ RegisterRefresh refresh_once(const QString& folder, const QString& database_path
         current.emplace(file.path, std::move(fresh));
     }
 
-    SqliteStatement remove = db.prepare(DELETE_ONE);
-    db.execute("BEGIN");
-    for (const auto& [path, gone] : rows) {
-        remove.reset();
-        remove.bind(1, path);
-        remove.step();
+    if (!rows.empty()) {
+        index.write([&](SqliteDatabase& db) {
+            SqliteStatement remove = db.prepare(DELETE_ONE);
+            for (const auto& [path, gone] : rows) {
+                remove.reset();
+                remove.bind(1, path);
+                remove.step();
+            }
+        });
     }
-    db.execute("COMMIT");
 
     std::vector<RegisterFile*> targets;
     targets.reserve(to_read.size());
     for (const std::string& path : to_read) {
         targets.push_back(&current.at(path));
     }
-    SqliteStatement upsert = db.prepare(UPSERT);
+    std::vector<const RegisterFile*> pending;
+    const auto write_pending = [&] {
+        index.write([&](SqliteDatabase& db) {
+            SqliteStatement upsert = db.prepare(UPSERT);
+            for (const RegisterFile* file : pending) {
+                write_row(upsert, *file);
+            }
+        });
+        pending.clear();
+    };
     std::size_t finished = 0;
-    std::size_t in_batch = 0;
-    db.execute("BEGIN");
     read_files(targets, known_hash, reader, cancel, [&](RegisterFile& file, bool) {
-        write_row(upsert, file);
-        ++finished;
-        if (++in_batch == BATCH) {
-            db.execute("COMMIT");
-            db.execute("BEGIN");
-            in_batch = 0;
+        if (index.usable()) {
+            pending.push_back(&file);
+            if (pending.size() == BATCH) {
+                write_pending();
+            }
         }
+        ++finished;
         if (progress) {
             progress(finished, targets.size());
         }
     });
-    db.execute("COMMIT");
+    if (!pending.empty()) {
+        write_pending();
+    }
     if (finished > BATCH) {
         // Many rows went into the write-ahead log: moving them into the database now keeps that
         // work in this long refresh rather than in the next short one.
-        db.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        index.checkpoint();
     }
     result.read = finished;
+    if (!index.failure().empty()) {
+        result.index_error = index_note(database_path, index.failure());
+    }
     if (finished < targets.size()) {
         result.cancelled = true;
         return result;
     }
 
-    result.files.reserve(current.size());
+    result.files.reserve(current.size() + walk.unreadable.size());
+    auto entry = walk.unreadable.begin();
     for (auto& [path, file] : current) {
+        for (; entry != walk.unreadable.end() && entry->path < path; ++entry) {
+            result.files.push_back(unreadable_file(*entry));
+        }
         result.files.push_back(std::move(file));
+    }
+    for (; entry != walk.unreadable.end(); ++entry) {
+        result.files.push_back(unreadable_file(*entry));
     }
     return result;
 }
@@ -405,10 +474,10 @@ RegisterRefresh refresh_once(const QString& folder, const QString& database_path
 RegisterFileRefresh refresh_file_once(const QString& folder, const QString& database_path, const QString& path,
                                       const RegisterReader& reader) {
     RegisterFileRefresh result;
-    const std::string root = utf8_path(path_of_utf8(QDir(folder).absolutePath().toStdString())) + "/";
+    const std::string root = register_path(path_of_utf8(QDir(folder).absolutePath().toStdString())) + "/";
     const fs::path file_path = path_of_utf8(QFileInfo(path).absoluteFilePath().toStdString());
-    const std::string key = utf8_path(file_path);
-    if (key.compare(0, root.size(), root) != 0 || !is_project_file(file_path)) {
+    const std::string key = register_path(file_path);
+    if (key.compare(0, root.size(), root) != 0 || !is_project_file_name(file_path)) {
         result.outside = true;
         return result;
     }
@@ -420,7 +489,7 @@ RegisterFileRefresh refresh_file_once(const QString& folder, const QString& data
     }
     SqliteDatabase db;
     db.open(database_path);
-    if (!usable(db)) {
+    if (!current_schema(db)) {
         result.needs_refresh = true;
         return result;
     }
@@ -433,9 +502,15 @@ RegisterFileRefresh refresh_file_once(const QString& folder, const QString& data
             row = row_file(select);
         }
     }
-    std::error_code error;
-    const std::optional<Seen> seen = examine(fs::directory_entry(file_path, error));
+    std::string reason;
+    const std::optional<FoundProjectFile> seen = examine_project_file(file_path, &reason);
     if (!seen) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(file_path, error))) {
+            // There but no file to read: the whole refresh lists it with its reason.
+            result.needs_refresh = true;
+            return result;
+        }
         SqliteStatement remove = db.prepare(DELETE_ONE);
         remove.bind(1, key);
         remove.step();
@@ -479,42 +554,25 @@ RegisterIndex::RegisterIndex(QString folder, QString database_path)
 
 RegisterRefresh RegisterIndex::refresh(const RegisterReader& reader, const RegisterProgress& progress,
                                        const std::atomic<bool>* cancel) const {
-    try {
-        return refresh_once(folder_, database_path_, reader, progress, cancel);
-    } catch (const SqliteError&) {
-        // Damage found only while working (a page that fails its checks): the files are the
-        // truth, so the cache goes and is built once more.
-    }
-    remove_database(database_path_);
-    try {
-        RegisterRefresh result = refresh_once(folder_, database_path_, reader, progress, cancel);
-        result.rebuilt = true;
-        return result;
-    } catch (const SqliteError& error) {
-        throw RegisterIndexError(std::string("Δεν ήταν δυνατό να ενημερωθεί το ευρετήριο των έργων (") +
-                                 QDir::toNativeSeparators(database_path_).toStdString() + "): " + error.what());
-    }
+    return refresh_once(folder_, database_path_, reader, progress, cancel);
 }
 
 RegisterListing RegisterIndex::list_files(const std::atomic<bool>* cancel) const {
     RegisterListing listing;
-    const fs::path root = path_of_utf8(QDir(folder_).absolutePath().toStdString());
-    std::error_code error;
-    if (!fs::is_directory(root, error)) {
+    ProjectFolderWalk walk = walk_project_folder(folder_, cancel);
+    if (!walk.folder_error.empty()) {
         listing.folder_missing = true;
         return listing;
     }
-    std::vector<Seen> seen = list_project_files(root, cancel);
-    if (cancel != nullptr && cancel->load()) {
+    if (walk.cancelled) {
         listing.cancelled = true;
         return listing;
     }
-    listing.files.reserve(seen.size());
-    for (Seen& file : seen) {
+    listing.files.reserve(walk.files.size());
+    for (FoundProjectFile& file : walk.files) {
         listing.files.push_back({std::move(file.path), file.size, file.modified_ns});
     }
-    std::sort(listing.files.begin(), listing.files.end(),
-              [](const RegisterListing::File& a, const RegisterListing::File& b) { return a.path < b.path; });
+    listing.unreadable = std::move(walk.unreadable);
     return listing;
 }
 

@@ -1,5 +1,7 @@
 #include "storage/sqlite_database.h"
 
+#include "core/system_error_text.h"
+
 #include <sqlite3.h>
 #include <utility>
 
@@ -8,10 +10,60 @@ namespace korvel {
 namespace {
 
 [[noreturn]] void fail_with(sqlite3* db, std::string_view what) {
-    throw SqliteError(std::string(what) + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+    if (db == nullptr) {
+        throw SqliteError(std::string(what) + ": out of memory", SQLITE_NOMEM);
+    }
+    throw SqliteError(std::string(what) + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db),
+                      sqlite3_system_errno(db));
 }
 
 } // namespace
+
+bool SqliteError::damaged() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool SqliteError::busy() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::string SqliteError::reason() const {
+    const int primary = code_ & 0xff;
+    // The system's error number is the cause only where a system call failed.
+    const bool from_system =
+        primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_READONLY;
+    if (from_system && system_errno_ != 0) {
+        // SQLite reports errno on POSIX and GetLastError() on Windows: the system's own numbers.
+        return system_error_text(std::error_code(system_errno_, std::system_category()));
+    }
+    switch (primary) {
+    case SQLITE_FULL:
+        return "δεν υπάρχει χώρος στον δίσκο";
+    case SQLITE_READONLY:
+        return "ο φάκελος ή το αρχείο δέχεται μόνο ανάγνωση";
+    case SQLITE_CANTOPEN:
+        return "το αρχείο δεν ανοίγει";
+    case SQLITE_IOERR:
+        return "σφάλμα εισόδου/εξόδου του δίσκου";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "δεν υπάρχει δικαίωμα πρόσβασης";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "το χρησιμοποιεί άλλο πρόγραμμα";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "το αρχείο είναι κατεστραμμένο";
+    case SQLITE_NOMEM:
+        return "δεν υπάρχει αρκετή μνήμη";
+    case SQLITE_TOOBIG:
+        return "τα δεδομένα ξεπερνούν το όριο μεγέθους";
+    default:
+        return "σφάλμα του ευρετηρίου (κωδικός " + std::to_string(code_) + ")";
+    }
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
@@ -90,11 +142,18 @@ void SqliteDatabase::open(const QString& path) {
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-        close();
-        throw SqliteError("open: " + message);
+        sqlite3* failed = std::exchange(db_, nullptr);
+        try {
+            fail_with(failed, "open");
+        } catch (...) {
+            sqlite3_close_v2(failed);
+            throw;
+        }
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 1);
+    // Several processes may open the register at once (a school's computers, several commands):
+    // every lock is waited for rather than refused at once.
+    sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
     // Rows of a few kilobytes fit a page of their own instead of a chain of overflow pages that
     // a full read must follow. Counts only for a new database: an existing one keeps its size.
     execute("PRAGMA page_size=16384");
@@ -111,7 +170,7 @@ void SqliteDatabase::execute(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error != nullptr ? error : "error";
         sqlite3_free(error);
-        throw SqliteError(message);
+        throw SqliteError(message, sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
     }
 }
 

@@ -15,11 +15,26 @@ struct sqlite3_stmt;
 
 namespace korvel {
 
-// A failure reported by SQLite, with its own (English) text; callers turn it into their Greek
-// message or rebuild what failed.
+// A failure reported by SQLite. what() is SQLite's own English, for developers; reason() is what
+// the user reads.
 class SqliteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    SqliteError(const std::string& what, int code = 0, int system_errno = 0)
+        : std::runtime_error(what), code_(code), system_errno_(system_errno) {}
+
+    // The extended result code (SQLITE_IOERR_WRITE, …).
+    int code() const { return code_; }
+    // The database file is damaged or is no database at all: only building it again helps.
+    bool damaged() const;
+    // Another connection holds the lock longer than the wait allows.
+    bool busy() const;
+    // In Greek, from the system's reason where the system refused ("δεν υπάρχει χώρος στον
+    // δίσκο"), else from SQLite's code.
+    std::string reason() const;
+
+private:
+    int code_;
+    int system_errno_;
 };
 
 class SqliteStatement {
@@ -48,13 +63,15 @@ private:
 
 class SqliteDatabase {
 public:
+    static constexpr int BUSY_WAIT_MS = 10000;
+
     SqliteDatabase() = default;
     SqliteDatabase(SqliteDatabase&& other) noexcept;
     SqliteDatabase& operator=(SqliteDatabase&&) = delete;
     SqliteDatabase(const SqliteDatabase&) = delete;
     ~SqliteDatabase();
 
-    // Opens (creating) the file in WAL mode, waiting up to five seconds for another process's
+    // Opens (creating) the file in WAL mode, waiting up to BUSY_WAIT_MS for another process's
     // write.
     void open(const QString& path);
     void execute(const char* sql);

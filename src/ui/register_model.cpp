@@ -90,7 +90,13 @@ void RegisterModel::set_snapshot(std::shared_ptr<const RegisterSnapshot> snapsho
     snapshot_ = std::move(snapshot);
     search_.clear();
     sort_text_.assign(COUNT, {});
+    same_candidate_.assign(snapshot_ ? snapshot_->files.size() : 0, -1);
     if (snapshot_) {
+        for (std::size_t group = 0; group < snapshot_->same_candidates.size(); ++group) {
+            for (const std::size_t row : snapshot_->same_candidates[group].files) {
+                same_candidate_[row] = static_cast<int>(group);
+            }
+        }
         search_.reserve(snapshot_->files.size());
         for (const RegisterFile& file : snapshot_->files) {
             const auto kept = old_rows.find(file.path);
@@ -159,6 +165,7 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
     if (role == SEARCH_ROLE) {
         return search_[static_cast<std::size_t>(index.row())];
     }
+    const int same = same_candidate_[static_cast<std::size_t>(index.row())];
     if (role == PENDING_ROLE) {
         // A file that cannot be read needs the office's attention as much as any step.
         return unreadable || !register_next_steps(s).empty();
@@ -175,8 +182,17 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
         case FOLDER:
             return QDir::toNativeSeparators(QFileInfo(q(file.path)).absoluteFilePath());
         default:
+            break;
+        }
+        if (same < 0) {
             return {};
         }
+        const SameCandidateFiles& group = snapshot_->same_candidates[static_cast<std::size_t>(same)];
+        QStringList lines{q(group.text)};
+        for (const std::size_t row : group.files) {
+            lines << QDir::toNativeSeparators(q(snapshot_->files[row].path));
+        }
+        return lines.join(QLatin1Char('\n'));
     }
     if (role == MARKS_ROLE) {
         return index.column() == DECLARATIONS && !unreadable ? marks_value(declaration_marks(s)) : QVariant();
@@ -211,7 +227,15 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
     case LAST_NAME:
-        return unreadable ? QString(QStringLiteral("⚠ ") + file_name(file)) : q(s.last_name);
+        if (unreadable) {
+            return QString(QStringLiteral("⚠ ") + file_name(file));
+        }
+        if (same >= 0) {
+            return QStringLiteral("%1 (ίδιος υποψήφιος σε %2 αρχεία)")
+                .arg(q(s.last_name))
+                .arg(snapshot_->same_candidates[static_cast<std::size_t>(same)].files.size());
+        }
+        return q(s.last_name);
     case FIRST_NAME:
         return unreadable ? QString() : q(s.first_name);
     case PROTOCOLS:
@@ -242,6 +266,9 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
     case FOLDER:
         return shown_folder(file);
     case MODIFIED:
+        if (file.unreadable_entry) {
+            return QString();
+        }
         return QDateTime::fromMSecsSinceEpoch(file.modified_ns / 1000000).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     default:
         return {};

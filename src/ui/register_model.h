@@ -4,7 +4,8 @@
 // dates and times by their value), filtered as the user types, accent- and case-insensitively,
 // over names, protocol numbers, file names and folder names, and to the candidates with
 // something left to do. The declarations come as marks (declaration_marks.h) with their words
-// in the tooltip; the folder is shown from the school's folder down, whole in the tooltip.
+// in the tooltip; the folder is shown from the school's folder down, whole in the tooltip. The
+// rows of one candidate held by several files say so by the surname.
 
 #include "ui/school_register.h"
 
@@ -56,6 +57,8 @@ private:
 
     std::shared_ptr<const RegisterSnapshot> snapshot_;
     std::vector<QString> search_; // folded names, protocol numbers, file and folder names of each row
+    // Of each row: the duplicate (same_candidates) it belongs to, or -1.
+    std::vector<int> same_candidate_;
     // The lower-case text a text column sorts by, made for every row the first time the column is
     // sorted after a new picture: a sort of thousands of rows asks for it tens of thousands of times.
     mutable std::vector<std::vector<QString>> sort_text_;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -101,14 +102,22 @@ RegisterWindow::RegisterWindow(SchoolRegister& school_register, std::function<vo
     list_layout->addWidget(table_, 1);
     tabs_->addTab(list_page, QStringLiteral("Υποψήφιοι"));
 
-    conflicts_ = new QTableWidget(0, 5, tabs_);
+    auto* conflicts_page = new QWidget(tabs_);
+    auto* conflicts_layout = new QVBoxLayout(conflicts_page);
+    conflicts_ = new QTableWidget(0, 5, conflicts_page);
     conflicts_->setObjectName(QStringLiteral("register_conflicts"));
     conflicts_->setHorizontalHeaderLabels({QStringLiteral("Ημερομηνία"), QStringLiteral("Υποψήφιος"),
                                            QStringLiteral("Ώρες"), QStringLiteral("Άλλος υποψήφιος"),
                                            QStringLiteral("Κοινά")});
     conflicts_->horizontalHeader()->setStretchLastSection(true);
     conflicts_->verticalHeader()->setVisible(false);
-    tabs_->addTab(conflicts_, QStringLiteral("Συγκρούσεις"));
+    conflicts_layout->addWidget(conflicts_, 3);
+    notes_ = new QListWidget(conflicts_page);
+    notes_->setObjectName(QStringLiteral("register_conflict_notes"));
+    notes_->setWordWrap(true);
+    notes_->setVisible(false);
+    conflicts_layout->addWidget(notes_, 1);
+    tabs_->addTab(conflicts_page, QStringLiteral("Συγκρούσεις"));
 
     connect(search_, &QLineEdit::textChanged, filter, &RegisterFilter::set_search);
     connect(pending_only_, &QCheckBox::toggled, filter, &RegisterFilter::set_pending_only);
@@ -218,8 +227,12 @@ void RegisterWindow::update_progress(const QString& text) {
     } else if (!snapshot->error.empty()) {
         progress_->setText(q(snapshot->error));
     } else {
-        progress_->setText(
-            QStringLiteral("Έργα: %1 · συγκρούσεις: %2").arg(snapshot->files.size()).arg(snapshot->conflicts.size()));
+        QString text =
+            QStringLiteral("Έργα: %1 · συγκρούσεις: %2").arg(snapshot->files.size()).arg(snapshot->conflicts.size());
+        if (!snapshot->index_error.empty()) {
+            text += QStringLiteral(" · ") + q(snapshot->index_error);
+        }
+        progress_->setText(text);
     }
 }
 
@@ -241,10 +254,10 @@ void RegisterWindow::show_snapshot() {
             const Booking& b = *conflict.other;
             QStringList shared;
             if (conflict.instructor) {
-                shared << QStringLiteral("εκπαιδευτής «%1»").arg(q(a.instructor));
+                shared << QStringLiteral("εκπαιδευτής ") + q(both_spellings(a.instructor, b.instructor));
             }
             if (conflict.vehicle) {
-                shared << QStringLiteral("όχημα «%1»").arg(q(a.vehicle));
+                shared << QStringLiteral("όχημα ") + q(both_spellings(a.vehicle, b.vehicle));
             }
             const QString date = QDate::fromJulianDay(a.day).toString(QStringLiteral("dd/MM/yyyy"));
             const auto times = [](const Booking& x) -> QString {
@@ -259,7 +272,29 @@ void RegisterWindow::show_snapshot() {
             ++row;
         }
     }
+    show_notes(snapshot.get());
     update_progress(register_.progress_text());
+}
+
+void RegisterWindow::show_notes(const RegisterSnapshot* snapshot) {
+    notes_->clear();
+    if (snapshot != nullptr) {
+        for (const SameCandidateFiles& same : snapshot->same_candidates) {
+            QStringList paths;
+            for (const std::size_t i : same.files) {
+                paths << QDir::toNativeSeparators(q(snapshot->files[i].path));
+            }
+            notes_->addItem(q(same.text) + QStringLiteral(": ") + paths.join(QStringLiteral(", ")));
+        }
+        // A file the check could not read may hold a clash: "no double bookings" says nothing of it.
+        for (const RegisterFile& file : snapshot->files) {
+            if (!file.error.empty()) {
+                notes_->addItem(QStringLiteral("Δεν ελέγχθηκε: ") + QDir::toNativeSeparators(q(file.path)) +
+                                QStringLiteral(": ") + q(file.error));
+            }
+        }
+    }
+    notes_->setVisible(notes_->count() > 0);
 }
 
 void RegisterWindow::open_row(const QModelIndex& index) {

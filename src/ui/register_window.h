@@ -1,9 +1,10 @@
 #pragma once
 
 // "Υποψήφιοι": every project file of the school's folder at a glance, with the double bookings
-// across them in "Συγκρούσεις". The list comes from the school register (school_register.h),
-// which reads the folder on its own thread: the window never waits for it and shows its progress
-// in a line of its own.
+// across them in "Συγκρούσεις", and under them what the check could not settle: a candidate held
+// by two files (a duplicate to resolve) and the files that could not be checked. The list comes from the school
+// register (school_register.h), which reads the folder on its own thread: the window never waits for it and shows its
+// progress in a line of its own.
 //
 // The register is read again whenever the window becomes active and when the lesson book saves a
 // project, not by watching the folder: the school's folder is often a shared folder, and network
@@ -22,6 +23,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QModelIndex;
 class QSortFilterProxyModel;
 class QTabWidget;
@@ -32,6 +34,7 @@ namespace korvel::ui {
 
 class RegisterModel;
 class SchoolRegister;
+struct RegisterSnapshot;
 
 class RegisterWindow : public QWidget {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
     QLineEdit* search_field() const { return search_; }
     QTableView* table() const { return table_; }
     QTableWidget* conflicts_table() const { return conflicts_; }
+    // Under "Συγκρούσεις": duplicates to resolve and files that could not be checked.
+    QListWidget* conflict_notes() const { return notes_; }
     QTabWidget* tabs() const { return tabs_; }
     QCheckBox* pending_only() const { return pending_only_; }
     QString progress_text() const;
@@ -69,6 +74,7 @@ private:
     void column_resized(int column, int old_width, int new_width);
     void layout_changed();
     void save_layout();
+    void show_notes(const RegisterSnapshot* snapshot);
     void open_row(const QModelIndex& index);
     void update_progress(const QString& text);
 
@@ -81,6 +87,7 @@ private:
     QLineEdit* search_ = nullptr;
     QTableView* table_ = nullptr;
     QTableWidget* conflicts_ = nullptr;
+    QListWidget* notes_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QCheckBox* pending_only_ = nullptr;
     WindowMemory memory_;

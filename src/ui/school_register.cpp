@@ -1,11 +1,15 @@
 #include "ui/school_register.h"
 
+#include "core/system_error_text.h"
 #include "exporter/register_declarations.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 namespace korvel::ui {
@@ -18,7 +22,8 @@ using Picture = std::shared_ptr<const RegisterSnapshot>;
 // The bookings of the files, each file's block taken over from the previous picture where the file
 // has the bytes that block was decoded from: decoding a school's lessons again on every refresh
 // would cost more than the refresh. The files' stored lessons are released.
-BookingIndex booking_index(std::vector<RegisterFile>& files, const Previous& previous) {
+BookingIndex booking_index(std::vector<RegisterFile>& files, const SameCandidateSources& same_candidates,
+                           const Previous& previous) {
     std::unordered_map<std::string_view, const RegisterFile*> old_files;
     std::unordered_map<std::string_view, const BookingBlock*> old_blocks;
     if (previous) {
@@ -42,7 +47,16 @@ BookingIndex booking_index(std::vector<RegisterFile>& files, const Previous& pre
             blocks.push_back(std::move(block));
         }
     }
-    return BookingIndex(std::move(blocks));
+    return BookingIndex(std::move(blocks), same_candidates);
+}
+
+// The candidates, the duplicates and the clashes of the snapshot's files.
+void check_files(RegisterSnapshot& snapshot, const Previous& previous) {
+    snapshot.identities = register_identities(snapshot.files);
+    snapshot.same_candidates = same_candidate_files(snapshot.files, snapshot.identities);
+    snapshot.bookings =
+        booking_index(snapshot.files, same_candidate_sources(snapshot.files, snapshot.same_candidates), previous);
+    snapshot.conflicts = snapshot.bookings.all_conflicts();
 }
 
 Picture build_snapshot(const QString& folder, const Previous& previous, const std::atomic<bool>& cancel,
@@ -55,11 +69,14 @@ Picture build_snapshot(const QString& folder, const Previous& previous, const st
             return nullptr;
         }
         snapshot->error = refresh.folder_error;
-        snapshot->bookings = booking_index(refresh.files, previous);
+        snapshot->index_error = refresh.index_error;
         snapshot->files = std::move(refresh.files);
-        snapshot->conflicts = snapshot->bookings.all_conflicts();
-    } catch (const std::exception& error) {
-        snapshot->error = error.what();
+        check_files(*snapshot, previous);
+    } catch (const std::bad_alloc&) {
+        snapshot->error = "Το μητρώο δεν διαβάστηκε: δεν υπάρχει αρκετή μνήμη.";
+    } catch (const std::system_error& error) {
+        // A thread that could not be started, and the like: the system's reason, in Greek.
+        snapshot->error = "Το μητρώο δεν διαβάστηκε: " + system_error_text(error.code()) + ".";
     }
     return snapshot;
 }
@@ -90,8 +107,9 @@ Picture update_snapshot(const QString& folder, const Previous& previous, const s
         }
         changed = true;
         const std::string key = one.file ? one.file->path : QFileInfo(path).absoluteFilePath().toStdString();
-        const auto place = std::lower_bound(files.begin(), files.end(), key,
-                                            [](const RegisterFile& file, const std::string& p) { return file.path < p; });
+        const auto place =
+            std::lower_bound(files.begin(), files.end(), key,
+                             [](const RegisterFile& file, const std::string& p) { return file.path < p; });
         const bool listed = place != files.end() && place->path == key;
         if (!one.file) {
             if (listed) {
@@ -109,8 +127,7 @@ Picture update_snapshot(const QString& folder, const Previous& previous, const s
     auto snapshot = std::make_shared<RegisterSnapshot>();
     snapshot->folder = folder;
     snapshot->files = std::move(files);
-    snapshot->bookings = booking_index(snapshot->files, previous);
-    snapshot->conflicts = snapshot->bookings.all_conflicts();
+    check_files(*snapshot, previous);
     return snapshot;
 }
 
@@ -126,15 +143,29 @@ Picture refreshed_snapshot(const QString& folder, const Previous& previous, cons
     if (listing.folder_missing) {
         return build_snapshot(folder, previous, cancel, progress);
     }
+    // Entries that cannot be read are never in the index: a change among them is the whole
+    // refresh's to list.
+    std::vector<RegisterListing::Entry> unreadable_before;
+    std::vector<const RegisterFile*> known;
+    known.reserve(previous->files.size());
+    for (const RegisterFile& file : previous->files) {
+        if (file.unreadable_entry) {
+            unreadable_before.push_back({file.path, file.error});
+        } else {
+            known.push_back(&file);
+        }
+    }
+    if (unreadable_before != listing.unreadable) {
+        return build_snapshot(folder, previous, cancel, progress);
+    }
     std::vector<QString> changed;
-    const std::vector<RegisterFile>& known = previous->files;
     std::size_t k = 0;
     for (const RegisterListing::File& file : listing.files) {
-        while (k < known.size() && known[k].path < file.path) {
-            changed.push_back(QString::fromStdString(known[k++].path)); // gone
+        while (k < known.size() && known[k]->path < file.path) {
+            changed.push_back(QString::fromStdString(known[k++]->path)); // gone
         }
-        if (k < known.size() && known[k].path == file.path) {
-            if (known[k].size != file.size || known[k].modified_ns != file.modified_ns) {
+        if (k < known.size() && known[k]->path == file.path) {
+            if (known[k]->size != file.size || known[k]->modified_ns != file.modified_ns) {
                 changed.push_back(QString::fromStdString(file.path));
             }
             ++k;
@@ -143,7 +174,7 @@ Picture refreshed_snapshot(const QString& folder, const Previous& previous, cons
         }
     }
     for (; k < known.size(); ++k) {
-        changed.push_back(QString::fromStdString(known[k].path));
+        changed.push_back(QString::fromStdString(known[k]->path));
     }
     if (changed.empty()) {
         return previous;

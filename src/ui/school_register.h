@@ -12,6 +12,7 @@
 
 #include "core/booking_conflicts.h"
 #include "storage/register_index.h"
+#include "storage/register_same_candidate.h"
 
 #include <QObject>
 #include <QString>
@@ -25,14 +26,17 @@
 
 namespace korvel::ui {
 
-// One complete refresh: the files (their bookings moved into the index) and every clash across
-// the folder.
+// One complete refresh: the files (their bookings moved into the index), the candidates held by
+// more than one file, and every clash across the folder.
 struct RegisterSnapshot {
     QString folder;
     std::vector<RegisterFile> files;
+    std::vector<CandidateIdentity> identities; // of `files`, in their order
+    std::vector<SameCandidateFiles> same_candidates;
     BookingIndex bookings;
     std::vector<BookingConflict> conflicts; // point into `bookings`
-    std::string error;                      // Greek: the folder or the index could not be read
+    std::string error;                      // Greek: the folder could not be read
+    std::string index_error;                // Greek: the index was not kept; the files were read
 };
 
 class SchoolRegister : public QObject {

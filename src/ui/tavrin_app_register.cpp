@@ -1,6 +1,7 @@
 // The school's register: its folder, the register window, opening a project from it, and the
 // double-booking check of the practice window against the other candidates' lessons.
 #include "core/booking_conflicts.h"
+#include "core/same_candidate.h"
 #include "storage/settings_store.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/project_autosave.h"
@@ -99,11 +100,20 @@ std::vector<std::string> TavrinApp::booking_conflicts(const std::vector<Practice
     project.student = candidate_from_fields();
     project.practice_programs = programs;
     const std::vector<Booking> own = practice_bookings(project, {});
-    // The open project's own file is in the folder too, with the lessons it had when saved.
-    const std::string own_source =
-        project_path_.isEmpty() ? std::string() : QFileInfo(project_path_).absoluteFilePath().toStdString();
+    // The open project's own file is in the folder too, with the lessons it had when saved, and
+    // so may be a copy of it (saved under another name, or by a sync service): all are its own.
+    std::vector<std::string> own_sources;
+    if (!project_path_.isEmpty()) {
+        own_sources.push_back(QFileInfo(project_path_).absoluteFilePath().toStdString());
+    }
+    const CandidateIdentity identity = project_identity(project);
+    for (std::size_t i = 0; i < snapshot->files.size(); ++i) {
+        if (same_candidate(identity, snapshot->identities[i])) {
+            own_sources.push_back(snapshot->files[i].path);
+        }
+    }
     std::vector<std::string> messages;
-    for (const BookingConflict& conflict : snapshot->bookings.conflicts_of(own, own_source)) {
+    for (const BookingConflict& conflict : snapshot->bookings.conflicts_of(own, own_sources)) {
         messages.push_back(conflict_message(conflict));
     }
     return messages;

@@ -2,10 +2,12 @@
 // an unreadable one and its reason, searches as the user types, sorts by a clicked column, opens
 // a project on a double click (asking first when the open one has unsaved changes) and lists the
 // double bookings; the practice window warns of them live and asks before writing declarations;
-// the school dialog sets the folder.
+// the school dialog sets the folder; a candidate copied into a second file, files that could not
+// be checked and an index that cannot be kept.
 #include "core/project_file.h"
 #include "keyboard_typing.h"
 #include "main_window_fixture.h"
+#include "storage/data_folder.h"
 #include "storage/settings_store.h"
 #include "ui/practice_lessons_window.h"
 #include "ui/register_window.h"
@@ -14,9 +16,13 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <sys/stat.h>
 
 using namespace korvel;
 
@@ -80,13 +86,13 @@ protected:
 
     QString path(const QString& relative) const { return QDir(school.path()).filePath(relative); }
 
-    ui::RegisterWindow* open_register() {
+    ui::RegisterWindow* open_register(int rows = 4) {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("candidates")), Qt::LeftButton);
         auto* window = window_->register_window();
         EXPECT_NE(window, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         // The folder is read on the register's own thread; the window shows it when done.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->visible_rows() == 4; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->visible_rows() == rows; }, 10000));
         return window;
     }
 
@@ -180,7 +186,8 @@ TEST_F(RegisterWindowTest, ListsSearchesAsTypedAndSortsByTheClickedColumn) {
     EXPECT_EQ(conflicts->item(0, 1)->text() + QLatin1Char('|') + conflicts->item(0, 3)->text(),
               QStringLiteral("Παπαδοπούλου Ελένη|Γεωργίου Νίκος"));
     EXPECT_EQ(conflicts->item(0, 2)->text(), QStringLiteral("10:00-10:45 / 10:30-11:15"));
-    EXPECT_EQ(conflicts->item(0, 4)->text(), QStringLiteral("εκπαιδευτής «12 / Ιωάννου Ιωάννης / ΙΚΑ»"));
+    EXPECT_EQ(conflicts->item(0, 4)->text(),
+              QStringLiteral("εκπαιδευτής «12 / Ιωάννου Ιωάννης / ΙΚΑ» / «12 / ιωάννου ιωάννης / ικα»"));
 }
 
 TEST_F(RegisterWindowTest, DoubleClickOpensTheProjectAskingFirstWhenTheOpenOneHasUnsavedChanges) {
@@ -219,7 +226,8 @@ TEST_F(RegisterWindowTest, PracticeWindowWarnsLiveAndAsksBeforeWritingDeclaratio
         << practice->check_text().toStdString();
     EXPECT_TRUE(practice->check_text().endsWith(
         QStringLiteral("111/2025 - B / γραμμή 1: διπλή κράτηση την 10/03/2025 10:00-10:45: ο εκπαιδευτής «12 / Ιωάννου "
-                       "Ιωάννης / ΙΚΑ» είναι ήδη στο πρακτικό του/της υποψηφίου/ας Γεωργίου Νίκος (10:30-11:15).")))
+                       "Ιωάννης / ΙΚΑ» είναι ήδη στο πρακτικό του/της υποψηφίου/ας Γεωργίου Νίκος (10:30-11:15), "
+                       "γραμμένο εκεί ως «12 / ιωάννου ιωάννης / ικα».")))
         << practice->check_text().toStdString();
 
     // Moved to noon: the warning goes as the time is typed.
@@ -311,8 +319,9 @@ TEST_F(RegisterWindowTest, ASavedFileUpdatesItsRowAloneAndTheOthersLessonsAreNot
     ASSERT_NE(after, before);
     EXPECT_TRUE(after->conflicts.empty());
     ASSERT_EQ(after->files.size(), 4u);
-    const auto b = std::find_if(after->files.begin(), after->files.end(),
-                                [&](const RegisterFile& f) { return QString::fromStdString(f.path).endsWith("b.dee.json"); });
+    const auto b = std::find_if(after->files.begin(), after->files.end(), [&](const RegisterFile& f) {
+        return QString::fromStdString(f.path).endsWith("b.dee.json");
+    });
     ASSERT_NE(b, after->files.end());
     EXPECT_EQ(b->summary.first_name, "Νικόλαος");
     const auto block_of = [](const ui::RegisterSnapshot& snapshot, const char* name) -> const std::vector<Booking>* {
@@ -374,4 +383,87 @@ TEST_F(RegisterWindowTest, ASavedFileUpdatesItsRowAloneAndTheOthersLessonsAreNot
     ASSERT_EQ(fresh.snapshot()->conflicts.size(), 1u);
     EXPECT_EQ(conflict_pair_text(fresh.snapshot()->conflicts[0]),
               conflict_pair_text(school_register.snapshot()->conflicts[0]));
+}
+
+namespace {
+
+QStringList notes_of(ui::RegisterWindow* window) {
+    QStringList texts;
+    for (int i = 0; i < window->conflict_notes()->count(); ++i) {
+        texts << window->conflict_notes()->item(i)->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(RegisterWindowTest, ACopyOfOneCandidateIsMarkedListedToResolveAndNeverClashesWithHerself) {
+    // A copy left by "Αποθήκευση με άλλο όνομα", its first name edited since: one candidate.
+    Project original =
+        candidate("Παπαδοπούλου", "Ελένη", "111/2025", 1, {drive("10:00", "10:45", INSTRUCTOR, "ΙΡΧ-1234")});
+    original.student.afm = "123456789";
+    save_project(path("a.dee.json"), original);
+    Project copy = original;
+    copy.student.first_name = "Ελένη-Μαρία";
+    save_project(path("2025/a - Αντίγραφο.dee.json"), copy);
+
+    ui::RegisterWindow* window = open_register(5);
+    const QAbstractItemModel* model = window->table()->model();
+    for (const QString& name : {QStringLiteral("/a.dee.json"), QStringLiteral("/a - Αντίγραφο.dee.json")}) {
+        SCOPED_TRACE(name.toStdString());
+        const int row = row_of(window, name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model->index(row, 0).data().toString(), QStringLiteral("Παπαδοπούλου (ίδιος υποψήφιος σε 2 αρχεία)"));
+    }
+    EXPECT_EQ(model->index(row_of(window, QStringLiteral("/b.dee.json")), 0).data().toString(),
+              QStringLiteral("Γεωργίου"));
+    // The clash with b once; the copy never clashes with a.
+    EXPECT_EQ(window->conflicts_table()->rowCount(), 1);
+    EXPECT_TRUE(notes_of(window).contains(
+        QStringLiteral("Ίδιος υποψήφιος σε 2 αρχεία (κρατήστε ένα): Παπαδοπούλου Ελένη-Μαρία, 111/2025: %1, %2")
+            .arg(QDir::toNativeSeparators(path("2025/a - Αντίγραφο.dee.json")),
+                 QDir::toNativeSeparators(path("a.dee.json")))))
+        << notes_of(window).join('\n').toStdString();
+
+    // The practice window of a: b's clash, none with the copy of herself.
+    ASSERT_TRUE(window_->open_project_at(path("a.dee.json")));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("practice_lessons")), Qt::LeftButton);
+    ui::PracticeLessonsWindow* practice = window_->practice_window();
+    ASSERT_NE(practice, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return practice->check_text().contains(QStringLiteral("διπλή κράτηση")); }, 10000));
+    EXPECT_EQ(practice->check_text().count(QStringLiteral("διπλή κράτηση")), 1) << practice->check_text().toStdString();
+    EXPECT_TRUE(practice->check_text().contains(QStringLiteral("Γεωργίου Νίκος")));
+}
+
+TEST_F(RegisterWindowTest, ConflictsSayWhichFilesCouldNotBeChecked) {
+    ASSERT_EQ(::mkfifo(path("2025/σωλήνας.dee.json").toLocal8Bit().constData(), 0644), 0);
+    ui::RegisterWindow* window = open_register(5);
+    const QStringList notes = notes_of(window);
+    EXPECT_TRUE(notes.contains(QStringLiteral("Δεν ελέγχθηκε: %1: Δεν είναι αρχείο αλλά σωλήνας (FIFO).")
+                                   .arg(QDir::toNativeSeparators(path("2025/σωλήνας.dee.json")))))
+        << notes.join('\n').toStdString();
+    EXPECT_EQ(
+        notes.filter(QStringLiteral("Δεν ελέγχθηκε: ") + QDir::toNativeSeparators(path("broken.dee.json"))).size(), 1)
+        << notes.join('\n').toStdString();
+    EXPECT_EQ(window->progress_text(), QStringLiteral("Έργα: 5 · συγκρούσεις: 1"));
+}
+
+TEST_F(RegisterWindowTest, AnIndexThatCannotBeKeptLeavesTheRegisterWorkingFromTheFiles) {
+    // A file where the register's folder of indexes should be.
+    const QString blocked = app_data_dir() + QStringLiteral("/register");
+    QDir(blocked).removeRecursively();
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    ui::RegisterWindow* window = open_register(4);
+    EXPECT_EQ(window->conflicts_table()->rowCount(), 1);
+    const QString progress = window->progress_text();
+    EXPECT_TRUE(progress.startsWith(QStringLiteral("Έργα: 4 · συγκρούσεις: 1"))) << progress.toStdString();
+    EXPECT_EQ(progress.count(QStringLiteral("Το ευρετήριο των έργων δεν κρατήθηκε")), 1) << progress.toStdString();
+    // No SQLite or system English: nothing Latin but the path of the index.
+    QString words = progress;
+    words.remove(QRegularExpression(QStringLiteral("\\([^()]*\\.sqlite:")));
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << progress.toStdString();
 }

@@ -1,11 +1,20 @@
 // The register's index over a folder of project files: the listing with unreadable files and
 // their reasons, files renamed, deleted and changed, reading only what changed, and a database
-// that is deleted, damaged or of another version built again from the files.
+// that is deleted, damaged or of another version built again from the files; entries that cannot
+// be read (a locked subfolder, a dangling link, a FIFO, a device), an index that cannot be kept,
+// and several refreshes at once.
 #include "core/project_file.h"
 #include "storage/register_codec.h"
 #include "storage/register_index.h"
 #include "storage/sqlite_database.h"
 #include "unit/storage/storage_fixture.h"
+
+#ifndef _WIN32
+#include "access_denied.h"
+#include "unit/file_size_limit.h"
+
+#include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace korvel;
@@ -121,8 +131,8 @@ TEST_F(RegisterIndexTest, ListsEveryProjectFileInSubfoldersWithSummaryAndUnreada
     ASSERT_EQ(bookings.size(), 1u);
     EXPECT_EQ(bookings[0].candidate, "Παπαδοπούλου Ελένη");
     EXPECT_EQ(bookings[0].source, a->path);
-    // Case-folded: the final sigma folds to σ, so "ΓΕΩΡΓΙΟΣ" and "Γεώργιος" meet.
-    EXPECT_EQ(bookings[0].instructor_key, "γεώργιοσ νίκου");
+    // Folded as the register's search folds names: "ΓΕΩΡΓΙΟΣ", "Γεωργιος" and "Γεώργιος" meet.
+    EXPECT_EQ(bookings[0].instructor_key, "ΓΕΩΡΓΙΟΣ ΝΙΚΟΥ");
 
     // The project reader's own Greek reasons, never a hidden file.
     const RegisterFile* broken = find(r, key("2025/broken.dee.json"));
@@ -339,4 +349,172 @@ TEST_F(RegisterIndexTest, AnIndexOfTheVersionWithoutTheoryLessonsIsBuiltAgain) {
     const RegisterRefresh r = refresh();
     EXPECT_TRUE(r.rebuilt);
     EXPECT_EQ(register_file_theory(*find(r, key("a.dee.json"))).size(), 2u);
+#ifndef _WIN32 // FIFOs, devices and folder modes are POSIX's
+TEST_F(RegisterIndexTest, EntriesThatCannotBeReadAreListedWithTheirReasonWithoutBeingOpened) {
+    QDir(folder.path()).mkpath(QStringLiteral("2025/Κλειστός"));
+    save_project(path("2025/Κλειστός/e.dee.json"), candidate("Ευθυμίου", "Ε", "555/2025"));
+    const test::LockedFolder locked(path("2025/Κλειστός"));
+    ASSERT_TRUE(QFile::link(path("σβησμένο.dee.json"), path("dangling.dee.json")));
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(path("σωλήνας.dee.json").toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("2025/συσκευή.dee.json")));
+    // A link to a project file is read as the file.
+    ASSERT_TRUE(QFile::link(path("a.dee.json"), path("link.dee.json")));
+
+    RegisterRefresh r;
+    RegisterListing listing;
+    std::thread([&] {
+        ASSERT_TRUE(test::drop_permission_overrides_on_this_thread());
+        r = refresh();
+        listing = RegisterIndex(folder.path()).list_files();
+    }).join();
+    const std::map<std::string, std::string> expected = {
+        {key("2025/Κλειστός"), "Ο φάκελος δεν ανοίγει: δεν υπάρχει δικαίωμα πρόσβασης."},
+        {key("dangling.dee.json"), "Ο σύνδεσμος δείχνει σε αρχείο που δεν υπάρχει."},
+        {key("σωλήνας.dee.json"), "Δεν είναι αρχείο αλλά σωλήνας (FIFO)."},
+        {key("2025/συσκευή.dee.json"), "Δεν είναι αρχείο αλλά συσκευή."},
+    };
+    std::map<std::string, std::string> entries;
+    for (const RegisterFile& file : r.files) {
+        if (file.unreadable_entry) {
+            entries[file.path] = file.error;
+        }
+    }
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(r.files.size(), 6u + expected.size()); // a, b, c, broken, bom, link and the four
+    ASSERT_NE(find(r, key("link.dee.json")), nullptr);
+    EXPECT_EQ(find(r, key("link.dee.json"))->summary.last_name, "Παπαδοπούλου");
+    EXPECT_TRUE(std::is_sorted(r.files.begin(), r.files.end(),
+                               [](const RegisterFile& x, const RegisterFile& y) { return x.path < y.path; }));
+
+    // The listing that a refresh compares with the last picture names them too.
+    std::map<std::string, std::string> listed;
+    for (const RegisterListing::Entry& entry : listing.unreadable) {
+        listed[entry.path] = entry.reason;
+    }
+    EXPECT_EQ(listed, expected);
+
+    // Never kept in the index: a second refresh lists them again, from the folder.
+    RegisterRefresh again;
+    std::thread([&] {
+        ASSERT_TRUE(test::drop_permission_overrides_on_this_thread());
+        again = refresh();
+    }).join();
+    EXPECT_EQ(again.read, 0u);
+    EXPECT_EQ(again.files.size(), r.files.size());
+}
+
+TEST_F(RegisterIndexTest, AFolderThatCannotBeListedIsNamedWithItsReason) {
+    const test::LockedFolder locked(path("Κλειστός"));
+    RegisterRefresh r;
+    RegisterListing listing;
+    std::thread([&] {
+        ASSERT_TRUE(test::drop_permission_overrides_on_this_thread());
+        r = RegisterIndex(locked.path()).refresh([](const FileBytes& file, const std::string& p) {
+            return read_register_content(file, p);
+        });
+        listing = RegisterIndex(locked.path()).list_files();
+    }).join();
+    EXPECT_EQ(r.folder_error,
+              "Ο φάκελος έργων δεν διαβάστηκε: " + locked.path().toStdString() + ": δεν υπάρχει δικαίωμα πρόσβασης");
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_TRUE(listing.folder_missing);
+}
+
+TEST_F(RegisterIndexTest, AnIndexThatCannotBeKeptLeavesTheFilesReadFromThemselves) {
+    const RegisterRefresh expected = refresh();
+    struct Case {
+        const char* name;
+        QString database;
+        const char* reason;
+    };
+    const QString in_the_way = data_home.filePath(QStringLiteral("file"));
+    write_file(in_the_way, "x");
+    const std::vector<Case> cases = {
+        {"a file where the folder should be", in_the_way + QStringLiteral("/index.sqlite"),
+         "μέρος της διαδρομής δεν είναι φάκελος"},
+        {"a damaged index in a folder that cannot be written", data_home.filePath(QStringLiteral("ro/index.sqlite")),
+         "δεν υπάρχει δικαίωμα πρόσβασης"},
+    };
+    QDir().mkpath(data_home.filePath(QStringLiteral("ro")));
+    write_file(data_home.filePath(QStringLiteral("ro/index.sqlite")), QByteArray(8192, '\x5a'));
+    QFile::setPermissions(data_home.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(data_home.filePath(QStringLiteral("ro/index.sqlite")), QFileDevice::ReadOwner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterRefresh r;
+        std::thread([&] {
+            ASSERT_TRUE(test::drop_permission_overrides_on_this_thread());
+            r = RegisterIndex(folder.path(), c.database).refresh([](const FileBytes& file, const std::string& p) {
+                return read_register_content(file, p);
+            });
+        }).join();
+        EXPECT_EQ(r.index_error, "Το ευρετήριο των έργων δεν κρατήθηκε (" +
+                                     QDir::toNativeSeparators(c.database).toStdString() + ": " + c.reason +
+                                     "): τα έργα διαβάστηκαν απευθείας από τα αρχεία.");
+        EXPECT_EQ(names(r), names(expected));
+        EXPECT_EQ(r.read, 5u);
+        ASSERT_NE(find(r, key("a.dee.json")), nullptr);
+        EXPECT_EQ(find(r, key("a.dee.json"))->summary, find(expected, key("a.dee.json"))->summary);
+        EXPECT_EQ(register_file_bookings(*find(r, key("a.dee.json"))).size(), 1u);
+        // One saved file: the index can only say that it cannot help.
+        EXPECT_TRUE(
+            RegisterIndex(folder.path(), c.database)
+                .refresh_file(path("a.dee.json"), [](const FileBytes& file,
+                                                     const std::string& p) { return read_register_content(file, p); })
+                .needs_refresh);
+    }
+    QFile::setPermissions(data_home.filePath(QStringLiteral("ro")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // A full disk: the index cannot grow.
+    QFile::remove(RegisterIndex::database_path_for(folder.path()));
+    RegisterRefresh full;
+    {
+        const test::FileSizeLimit limit(0);
+        full = refresh();
+    }
+    EXPECT_EQ(names(full), names(expected));
+    EXPECT_EQ(full.index_error.rfind("Το ευρετήριο των έργων δεν κρατήθηκε (", 0), 0u) << full.index_error;
+    EXPECT_NE(full.index_error.find(": το αρχείο ξεπερνά το μέγιστο μέγεθος που επιτρέπεται): "), std::string::npos)
+        << full.index_error;
+    // Room again: the index is built and kept.
+    const RegisterRefresh kept = refresh();
+    EXPECT_EQ(kept.index_error, "");
+    EXPECT_EQ(refresh().read, 0u);
+}
+#endif
+
+TEST_F(RegisterIndexTest, SeveralRefreshesAtOnceOnAFolderWithoutAnIndexAllSucceed) {
+    for (int i = 0; i < 30; ++i) {
+        save_project(path(QStringLiteral("2025/x%1.dee.json").arg(i)),
+                     candidate("Χ" + std::to_string(i), "Ψ", std::to_string(600 + i) + "/2025"));
+    }
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const QString database = data_home.filePath(QStringLiteral("round%1.sqlite").arg(round));
+        std::vector<RegisterRefresh> results(6);
+        std::vector<std::string> failures(results.size());
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < results.size(); ++t) {
+            threads.emplace_back([&, t] {
+                try {
+                    results[t] =
+                        RegisterIndex(folder.path(), database).refresh([](const FileBytes& file, const std::string& p) {
+                            return read_register_content(file, p);
+                        });
+                } catch (const std::exception& error) {
+                    failures[t] = error.what();
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (std::size_t t = 0; t < results.size(); ++t) {
+            EXPECT_EQ(failures[t], "");
+            EXPECT_EQ(results[t].index_error, "");
+            EXPECT_EQ(results[t].files.size(), 35u);
+        }
+    }
 }
