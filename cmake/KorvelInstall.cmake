@@ -5,6 +5,7 @@
 #                            and the modules loaded on demand (recognition, HTTP, korvel-cli's helper
 #                            commands)
 #   share/korvel/            categories.json (the programs look in <program folder>/../share/korvel)
+#   share/korvel/guide/      the user guide, HTML pages and pictures (installed by docs/guide)
 #   share/applications/      one desktop entry per window program
 #   share/icons/hicolor/     one scalable icon per window program
 #   share/metainfo/          AppStream metainfo of the lesson book

@@ -35,6 +35,8 @@ Section "Korvel"
     CreateShortcut "$SMPROGRAMS\Korvel\Βιβλίο μαθημάτων.lnk" "$INSTDIR\korvel.exe"
     CreateShortcut "$SMPROGRAMS\Korvel\Βοηθός πιστοποίησης Basic.lnk" "$INSTDIR\kyvra-basic.exe"
     CreateShortcut "$SMPROGRAMS\Korvel\Βοηθός πιστοποίησης Pro.lnk" "$INSTDIR\kyvra-pro.exe"
+    ; The user guide opens in the default browser, as F1 opens it from the programs.
+    CreateShortcut "$SMPROGRAMS\Korvel\Οδηγός χρήσης.lnk" "$INSTDIR\data\guide\index.html"
     CreateShortcut "$SMPROGRAMS\Korvel\Απεγκατάσταση.lnk" "$INSTDIR\uninstall.exe"
 
     ; Project files. Explorer picks a program by the last extension only (".json"), so the lesson
@@ -66,6 +68,7 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Korvel\Βιβλίο μαθημάτων.lnk"
     Delete "$SMPROGRAMS\Korvel\Βοηθός πιστοποίησης Basic.lnk"
     Delete "$SMPROGRAMS\Korvel\Βοηθός πιστοποίησης Pro.lnk"
+    Delete "$SMPROGRAMS\Korvel\Οδηγός χρήσης.lnk"
     Delete "$SMPROGRAMS\Korvel\Απεγκατάσταση.lnk"
     RMDir "$SMPROGRAMS\Korvel"
 
