@@ -349,6 +349,8 @@ TEST_F(RegisterIndexTest, AnIndexOfTheVersionWithoutTheoryLessonsIsBuiltAgain) {
     const RegisterRefresh r = refresh();
     EXPECT_TRUE(r.rebuilt);
     EXPECT_EQ(register_file_theory(*find(r, key("a.dee.json"))).size(), 2u);
+}
+
 #ifndef _WIN32 // FIFOs, devices and folder modes are POSIX's
 TEST_F(RegisterIndexTest, EntriesThatCannotBeReadAreListedWithTheirReasonWithoutBeingOpened) {
     QDir(folder.path()).mkpath(QStringLiteral("2025/Κλειστός"));
