@@ -225,8 +225,9 @@ TEST(Agenda, ClashesAreTheRegistersOwnLinesOnBothLessons) {
             clashes.push_back(block.clashes);
         }
     }
+    // The two lessons spell the instructor differently: the message shows both spellings.
     const std::string pair = "02/02/2026: Παπαδοπούλου Ελένη 10:00-10:45 και Γεωργίου Νίκος 10:30-11:15 — κοινός "
-                             "εκπαιδευτής «ΕΚ-1 / Γεώργιος Παπαδόπουλος»";
+                             "εκπαιδευτής «ΕΚ-1 / Γεώργιος Παπαδόπουλος» / «εκ-1 / γεώργιος παπαδόπουλος»";
     EXPECT_EQ(clashes, (std::vector<std::vector<std::string>>{{pair}, {pair}}));
 }
 
