@@ -374,12 +374,12 @@ TEST_F(PortalUpload, aRejectedFileEndsTheRunAtOnceWithTheNotice) {
         const Outcome outcome = run({reply("ΑΛΦΑ")});
 
         EXPECT_FALSE(outcome.result);
-        EXPECT_EQ(outcome.error.rfind(point, 0), 0u) << outcome.error;
         EXPECT_EQ(outcome.summary, point);
         if (in_dialog) {
-            // The whole dialog, its rules and labels included, in one line.
-            for (const char* part : {"μεγέθους έως 3 MB", "από τη λίστα των επισυναπτόμενων αρχείων.",
-                                     "Προσθήκη Επισυναπτόμενου Αρχείου", "Ακύρωση"}) {
+            // The whole dialog, its title, labels and rules included, in one line.
+            EXPECT_EQ(outcome.error.rfind(prefix + "Προσθήκη Επισυναπτόμενου Αρχείου ", 0), 0u) << outcome.error;
+            for (const char* part : {"Το αρχείο Δήλωση θεωρητικών.pdf είναι ΜΗ ΑΠΟΔΕΚΤΟ. Επιτρέπονται",
+                                     "μεγέθους έως 3 MB", "από τη λίστα των επισυναπτόμενων αρχείων.", "Ακύρωση"}) {
                 EXPECT_NE(outcome.error.find(part), std::string::npos) << part << " in " << outcome.error;
             }
             EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
